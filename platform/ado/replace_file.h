@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace platform {
@@ -13,6 +14,18 @@ namespace platform {
 // owner gets new files of its own name, which RemoveLeftoverFiles finds.
 void ReplaceFile(const std::filesystem::path& path, std::string_view content,
                  std::string_view owner = {});
+
+// How ReplaceFile makes the new file, beyond its owner.
+struct Replacement {
+    std::string_view owner = {};
+    // 0644 less the umask, not the old file's permissions.
+    bool ordinaryPermissions = false;
+    // Looks at the new file, written whole, before it takes the old one's
+    // place; what it raises leaves the old file as it was.
+    std::function<void(const std::filesystem::path&)> check = {};
+};
+void ReplaceFile(const std::filesystem::path& path, std::string_view content,
+                 const Replacement& how);
 
 // Removes the new files that ReplaceFile of that owner left beside path when
 // its process was killed before the rename. Only for an owner that knows no
