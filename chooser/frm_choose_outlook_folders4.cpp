@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "chooser/chooser_common.h"
@@ -59,6 +60,9 @@ frmChooseOutlookFolders4::frmChooseOutlookFolders4() : ChooserForm("frmChooseOut
     Frame2 = new MruFrame(search, "Frame2", "txtMRU2Folder", "chkShowRights2");
     lblSearchFor = MakeControl<QLabel>(search, "lblSearchFor", "Search For:");
     txtSearchFor = MakeControl<QLineEdit>(search, "txtSearchFor");
+    lblIndexStatus = MakeControl<QLabel>(search, "lblIndexStatus", kIndexBeingBuilt);
+    lblIndexStatus->setWordWrap(true);
+    lblIndexStatus->hide();
     lstSearchResults = MakeControl<QListView>(search, "lstSearchResults");
     cmdSelectedFolderOK = MakeControl<QPushButton>(search, "cmdSelectedFolderOK", "&OK");
     cmdSelectedFolderCancel =
@@ -66,6 +70,8 @@ frmChooseOutlookFolders4::frmChooseOutlookFolders4() : ChooserForm("frmChooseOut
     cmdNewFolder2 = MakeControl<QPushButton>(search, "cmdNewFolder2", "&New Folder...");
     cmdDeleteTheEmail2 =
         MakeControl<QPushButton>(search, "cmdDeleteTheEmail2", "&Delete The Email");
+    indexWatch_ = new QTimer(this);
+    indexWatch_->setInterval(500);
 
     lstSearchResults->setModel(&searchResults_);
     // One line height, and lines laid out in batches: a keystroke over
@@ -88,6 +94,7 @@ frmChooseOutlookFolders4::frmChooseOutlookFolders4() : ChooserForm("frmChooseOut
     searchLine->addWidget(txtSearchFor, 1);
     auto* searchColumn = new QVBoxLayout;
     searchColumn->addLayout(searchLine);
+    searchColumn->addWidget(lblIndexStatus);
     searchColumn->addWidget(lstSearchResults, 1);
     auto* searchLayout = new QGridLayout(search);
     searchLayout->addWidget(Frame2, 0, 0);
@@ -149,14 +156,17 @@ frmChooseOutlookFolders4::frmChooseOutlookFolders4() : ChooserForm("frmChooseOut
                 [this] { Guarded("cmdNewFolder_Click", [this] { cmdNewFolder_Click(); }); });
     }
     connect(txtSearchFor, &QLineEdit::textChanged, this, [this] { txtSearchFor_Change(); });
+    connect(indexWatch_, &QTimer::timeout, this, [this] { WatchIndex(); });
 }
 
 void frmChooseOutlookFolders4::HideIt() {
     deciding_ = false;
+    indexWatch_->stop();
     hide();
 }
 
 void frmChooseOutlookFolders4::Terminate() {
+    SetIndexPending(false);
     FolderIndex.reset();
     tree_->StartNode.reset();
     olNameSpace.reset();
@@ -195,7 +205,9 @@ bool frmChooseOutlookFolders4::ShowIt() {
                 GetSetting(keys::ShowRightsWanted, int{keys::ShowRightsWantedDefault}));
             Frame1->ApplyShowRights(showRights);
             Frame2->ApplyShowRights(showRights);
-            if (!FolderIndex ||
+            // An index that a load could not open (none was written yet)
+            // is tried again at every show.
+            if (!FolderIndex || FolderIndex->State() != platform::ado::adStateOpen ||
                 vb::ToInteger(GetSetting(keys::LoadRefreshWanted,
                                          int{keys::LoadRefreshWantedDefault})) != 0) {
                 LoadFolderList();
@@ -220,6 +232,9 @@ bool frmChooseOutlookFolders4::ShowIt() {
     if (show) {
         try {
             deciding_ = true;
+            if (indexPending_) {
+                indexWatch_->start();
+            }
             ShowInFront();
         } catch (const std::exception& e) {
             WriteLogLine(common::LogSource("Plovanex.ShowIt"),

@@ -23,6 +23,7 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 
 namespace plovanex::chooser {
 
@@ -75,6 +76,11 @@ class frmChooseOutlookFolders4 : public ChooserForm {
     // The search over the folder index.
     bool LoadFolderList();
     void txtSearchFor_Change();
+    // No index to search yet, as a builder still writes the first: the
+    // search tab says so, and the index is loaded once the builder's
+    // LoadRefreshWanted comes or the builder has ended.
+    void SetIndexPending(bool pending);
+    void WatchIndex();
 
     // State of the form beyond ChooserForm's, kept between shows.
     bool SearchChosen = false;
@@ -82,6 +88,8 @@ class frmChooseOutlookFolders4 : public ChooserForm {
     IChooseOutlookFoldersWithSearch::FoldersChosenHandler foldersChosen_;
     // Shown by ShowIt and not yet answered.
     bool deciding_ = false;
+    bool indexPending_ = false;
+    QTimer* indexWatch_;
 
     // Controls beyond ChooserForm's.
     QTabWidget* vsIndexTab1;
@@ -93,6 +101,7 @@ class frmChooseOutlookFolders4 : public ChooserForm {
     MruFrame* Frame2;
     QLabel* lblSearchFor;
     QLineEdit* txtSearchFor;
+    QLabel* lblIndexStatus;
     QListView* lstSearchResults;
     SearchResults searchResults_;
     QPushButton* cmdSelectedFolderOK;

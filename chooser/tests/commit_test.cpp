@@ -250,14 +250,14 @@ TEST_F(CommitTest, FirstTabCommitsAnEntryWithoutLookingItUp) {
 }
 
 // Bad input gives its report or warning, raises nothing of itself, and
-// leaves the dialog to end by Cancel with one empty decision.
+// leaves the dialog to end by Cancel with one empty decision. An index that
+// could not be loaded is reported once: keystrokes add nothing to that.
 TEST_F(CommitTest, BadInputLeavesTheDialogUsable) {
     using Reports_ = std::vector<ostrevane::Report>;
-    const std::string closed = "Operation is not allowed when the object is closed.";
     auto loadFailure = [&](long step, const std::string& reason) {
-        return Reports_{{"Error occurred at line " + std::to_string(step) + ".  Reason: " + reason,
-                         1, "Plovanex.LoadFolderList"},
-                        {"Error occurred.  Reason: " + closed, 1, "Plovanex.txtSearchFor_Change"}};
+        return ostrevane::Report{
+            "Error occurred at line " + std::to_string(step) + ".  Reason: " + reason, 1,
+            "Plovanex.LoadFolderList"};
     };
     const std::string file = IndexPath();
     const std::string fullIndex = [&] {
@@ -277,15 +277,14 @@ TEST_F(CommitTest, BadInputLeavesTheDialogUsable) {
         return [expected](const Reports_& got) { EXPECT_EQ(got, expected); };
     };
     auto expectLoadParse = [&](const Reports_& got) {
-        ASSERT_EQ(got.size(), 2u);
+        ASSERT_EQ(got.size(), 1u);
         EXPECT_THAT(got[0].message, HasSubstr("Error occurred at line 4.  Reason: Recordset "
                                               "cannot be created"));
         EXPECT_EQ(got[0].source, "Plovanex.LoadFolderList");
-        EXPECT_EQ(got[1], loadFailure(4, "")[1]);
     };
     auto typeSomething = [&] {
         ShowTab(1);
-        TypeSearch("a");
+        TypeSearch("abc");
         EXPECT_THAT(SearchLines(), IsEmpty());
     };
     const std::string notFound =
@@ -293,7 +292,7 @@ TEST_F(CommitTest, BadInputLeavesTheDialogUsable) {
         "choose Cancel and manually file this email.";
     std::vector<Case> cases = {
         {"index missing", [&] { std::filesystem::remove(file); }, typeSomething,
-         expectReports(loadFailure(4, "The file \"" + file + "\" could not be opened."))},
+         expectReports({loadFailure(4, "The file \"" + file + "\" could not be opened.")})},
         {"index empty", [&] { WriteIndex(""); }, typeSomething, expectLoadParse},
         {"index damaged", [&] { WriteIndex("<xml><rs:data>\x01\x02</xml"); }, typeSomething,
          expectLoadParse},
@@ -313,7 +312,7 @@ TEST_F(CommitTest, BadInputLeavesTheDialogUsable) {
              EXPECT_THAT(SearchLines(), IsEmpty());
          },
          expectReports({loadFailure(
-             5, "Either BOF or EOF is True: the operation requires a current record.")[0]})},
+             5, "Either BOF or EOF is True: the operation requires a current record.")})},
         {"index lists a folder that is gone",
          [&] {
              std::string text = fullIndex;
