@@ -70,6 +70,8 @@ frmChooseOutlookFolders4::frmChooseOutlookFolders4() : ChooserForm("frmChooseOut
     cmdNewFolder2 = MakeControl<QPushButton>(search, "cmdNewFolder2", "&New Folder...");
     cmdDeleteTheEmail2 =
         MakeControl<QPushButton>(search, "cmdDeleteTheEmail2", "&Delete The Email");
+    cmdOk->setDefault(true);
+    cmdSelectedFolderOK->setDefault(true);
     indexWatch_ = new QTimer(this);
     indexWatch_->setInterval(500);
 
@@ -157,6 +159,13 @@ frmChooseOutlookFolders4::frmChooseOutlookFolders4() : ChooserForm("frmChooseOut
     }
     connect(txtSearchFor, &QLineEdit::textChanged, this, [this] { txtSearchFor_Change(); });
     connect(indexWatch_, &QTimer::timeout, this, [this] { WatchIndex(); });
+    connect(vsIndexTab1, &QTabWidget::currentChanged, this, [this] {
+        // A change from the tab bar's own keys leaves the focus there.
+        QWidget* focus = focusWidget();
+        if (!focus || vsIndexTab1->currentWidget()->isAncestorOf(focus)) {
+            FocusFolderBox();
+        }
+    });
 }
 
 void frmChooseOutlookFolders4::HideIt() {
@@ -225,6 +234,7 @@ bool frmChooseOutlookFolders4::ShowIt() {
             TreeView1->SetSorted(true);
             vsIndexTab1->setCurrentIndex(vb::ToInteger(
                 GetSetting(keys::LastFolderTabShown, int{keys::LastFolderTabShownDefault})));
+            FocusFolderBox();
             show = true;
         },
         [] { widgets::SetMousePointer(widgets::vbDefault); });
@@ -249,6 +259,21 @@ bool frmChooseOutlookFolders4::ShowIt() {
     }
     session.reset();
     return result;
+}
+
+void frmChooseOutlookFolders4::FocusFolderBox() {
+    if (vsIndexTab1->currentIndex() == 1) {
+        txtSearchFor->setFocus();
+    } else {
+        TreeView1->setFocus();
+    }
+}
+
+QPushButton* frmChooseOutlookFolders4::EnterButton() {
+    if (vsIndexTab1->currentIndex() == 0) {
+        return cmdOk;
+    }
+    return SelectedSearchLine().empty() ? nullptr : cmdSelectedFolderOK;
 }
 
 void frmChooseOutlookFolders4::closeEvent(QCloseEvent* event) {

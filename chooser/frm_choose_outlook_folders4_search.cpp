@@ -108,6 +108,14 @@ void frmChooseOutlookFolders4::WatchIndex() {
     ReloadFolderList();
 }
 
+std::string frmChooseOutlookFolders4::SelectedSearchLine() const {
+    const QModelIndex current = lstSearchResults->currentIndex();
+    if (!current.isValid() || !lstSearchResults->selectionModel()->isSelected(current)) {
+        return {};
+    }
+    return searchResults_.Line(current.row());
+}
+
 void frmChooseOutlookFolders4::txtSearchFor_Change() {
     // Without an open index the load has said why (or the search tab says
     // that it is being built): a keystroke adds nothing to that.

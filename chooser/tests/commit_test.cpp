@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QTabWidget>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +88,44 @@ TEST_F(CommitTest, EachRoadRaisesOneDecision) {
          {Record(kAcme)},
          "1",
          {kAcme, kGlobex, kApollo}},
+        {"Enter on the tree",
+         [&] {
+             ShowTab(0);
+             ClickNode("Personal Folders\\Clients\\Acme");
+             Press(Tree(), Qt::Key_Return);
+         },
+         {Record(kAcme)},
+         "0",
+         {kAcme, kGlobex, kApollo}},
+        {"Enter on a search line",
+         [&] {
+             ShowTab(1);
+             TypeSearch("acme");
+             PickLine(kAcme);
+             Press(Control<QListView>("lstSearchResults"), Qt::Key_Enter);
+         },
+         {Record(kAcme)},
+         "1",
+         {kAcme, kGlobex, kApollo}},
+        {"Enter in Search For with a line picked",
+         [&] {
+             ShowTab(1);
+             TypeSearch("acme");
+             PickLine(kAcme);
+             Press(Control<QLineEdit>("txtSearchFor"), Qt::Key_Return);
+         },
+         {Record(kAcme)},
+         "1",
+         {kAcme, kGlobex, kApollo}},
+        {"Enter on Cancel",
+         [&] {
+             ShowTab(1);
+             PickLine(kAcme);
+             Press(Control<QPushButton>("cmdSelectedFolderCancel"), Qt::Key_Return);
+         },
+         {},
+         "<absent>",
+         before},
         {"MRU double click, first tab",
          [&] {
              ShowTab(0);
@@ -173,6 +213,21 @@ TEST_F(CommitTest, OwnerMayDropTheChooserInsideItsHandler) {
     EXPECT_FALSE(form->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(QApplication::topLevelWidgets().indexOf(form) < 0);
+}
+
+// Enter on the search tab wants a picked line: without one it does not
+// commit the tree's folder, which the tab does not show.
+TEST_F(CommitTest, EnterOnTheSearchTabWithoutALineCommitsNothing) {
+    ASSERT_TRUE(Ask());
+    ShowTab(1);
+    TypeSearch("Acme");
+    Press(Control<QLineEdit>("txtSearchFor"), Qt::Key_Return);
+    EXPECT_THAT(answers, IsEmpty());
+    EXPECT_TRUE(chooser->Showing());
+    PickLine(kAcme);
+    Press(Control<QLineEdit>("txtSearchFor"), Qt::Key_Return);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_THAT(*answers[0], ElementsAre(Record(kAcme)));
 }
 
 TEST_F(CommitTest, OkOnTheSearchTabWithoutALineCommitsTheTree) {
