@@ -19,6 +19,9 @@ namespace plovanex::chooser {
 inline constexpr char kChooserCaption[] = "Plovanex: Choose Where To File The Email";
 // The caption that several-folder mode gives.
 inline constexpr char kSeveralFoldersCaption[] = "Choose Folder(s)";
+// The search tab's note while the first folder index is still being built.
+inline constexpr char kIndexBeingBuilt[] =
+    "The folder index is being built. The search works as soon as it is ready.";
 // The title of the dialogs' message boxes.
 inline constexpr char kMessageTitle[] = "Plovanex";
 

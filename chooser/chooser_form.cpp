@@ -1,8 +1,10 @@
 #include "chooser/chooser_form.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "core/rdo_lookup.h"
 #include "platform/outlook/outlook.h"
@@ -58,6 +60,25 @@ QGridLayout* ChooserForm::MailHeader() {
     header->addWidget(lblSubject, 1, 0);
     header->addWidget(txtSubject, 1, 1);
     return header;
+}
+
+void ChooserForm::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The default button takes Enter itself; any other comes here.
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (!button) {
+        button = EnterButton();
+    }
+    if (!button || !button->isVisible() || !button->isEnabled()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    button->click();
 }
 
 void ChooserForm::ShowInFront() {

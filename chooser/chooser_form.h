@@ -12,8 +12,10 @@
 #include "platform/widgets/tree_view.h"
 
 class QGridLayout;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace plovanex::chooser {
 
@@ -47,6 +49,11 @@ class ChooserForm : public QWidget {
     // Shows the form in front and above the window that asked (the active
     // window); at its first show over that window, later where it was left.
     void ShowInFront();
+    // The button that Enter presses where the focus is on no button: the
+    // default OK, or nothing while it has no folder to take.
+    virtual QPushButton* EnterButton() = 0;
+    // Enter presses the focused button, else EnterButton.
+    void keyPressEvent(QKeyEvent* event) override;
     // The form's new-folder dialog, made at its first use, and again when
     // it was deleted (the program's windows may be deleted from outside).
     frmNewOutlookFolder& NewFolderForm();

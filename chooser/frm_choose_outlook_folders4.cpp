@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "chooser/chooser_common.h"
@@ -59,6 +60,9 @@ frmChooseOutlookFolders4::frmChooseOutlookFolders4() : ChooserForm("frmChooseOut
     Frame2 = new MruFrame(search, "Frame2", "txtMRU2Folder", "chkShowRights2");
     lblSearchFor = MakeControl<QLabel>(search, "lblSearchFor", "Search For:");
     txtSearchFor = MakeControl<QLineEdit>(search, "txtSearchFor");
+    lblIndexStatus = MakeControl<QLabel>(search, "lblIndexStatus", kIndexBeingBuilt);
+    lblIndexStatus->setWordWrap(true);
+    lblIndexStatus->hide();
     lstSearchResults = MakeControl<QListView>(search, "lstSearchResults");
     cmdSelectedFolderOK = MakeControl<QPushButton>(search, "cmdSelectedFolderOK", "&OK");
     cmdSelectedFolderCancel =
@@ -66,6 +70,10 @@ frmChooseOutlookFolders4::frmChooseOutlookFolders4() : ChooserForm("frmChooseOut
     cmdNewFolder2 = MakeControl<QPushButton>(search, "cmdNewFolder2", "&New Folder...");
     cmdDeleteTheEmail2 =
         MakeControl<QPushButton>(search, "cmdDeleteTheEmail2", "&Delete The Email");
+    cmdOk->setDefault(true);
+    cmdSelectedFolderOK->setDefault(true);
+    indexWatch_ = new QTimer(this);
+    indexWatch_->setInterval(500);
 
     lstSearchResults->setModel(&searchResults_);
     // One line height, and lines laid out in batches: a keystroke over
@@ -88,6 +96,7 @@ frmChooseOutlookFolders4::frmChooseOutlookFolders4() : ChooserForm("frmChooseOut
     searchLine->addWidget(txtSearchFor, 1);
     auto* searchColumn = new QVBoxLayout;
     searchColumn->addLayout(searchLine);
+    searchColumn->addWidget(lblIndexStatus);
     searchColumn->addWidget(lstSearchResults, 1);
     auto* searchLayout = new QGridLayout(search);
     searchLayout->addWidget(Frame2, 0, 0);
@@ -149,14 +158,24 @@ frmChooseOutlookFolders4::frmChooseOutlookFolders4() : ChooserForm("frmChooseOut
                 [this] { Guarded("cmdNewFolder_Click", [this] { cmdNewFolder_Click(); }); });
     }
     connect(txtSearchFor, &QLineEdit::textChanged, this, [this] { txtSearchFor_Change(); });
+    connect(indexWatch_, &QTimer::timeout, this, [this] { WatchIndex(); });
+    connect(vsIndexTab1, &QTabWidget::currentChanged, this, [this] {
+        // A change from the tab bar's own keys leaves the focus there.
+        QWidget* focus = focusWidget();
+        if (!focus || vsIndexTab1->currentWidget()->isAncestorOf(focus)) {
+            FocusFolderBox();
+        }
+    });
 }
 
 void frmChooseOutlookFolders4::HideIt() {
     deciding_ = false;
+    indexWatch_->stop();
     hide();
 }
 
 void frmChooseOutlookFolders4::Terminate() {
+    SetIndexPending(false);
     FolderIndex.reset();
     tree_->StartNode.reset();
     olNameSpace.reset();
@@ -195,7 +214,9 @@ bool frmChooseOutlookFolders4::ShowIt() {
                 GetSetting(keys::ShowRightsWanted, int{keys::ShowRightsWantedDefault}));
             Frame1->ApplyShowRights(showRights);
             Frame2->ApplyShowRights(showRights);
-            if (!FolderIndex ||
+            // An index that a load could not open (none was written yet)
+            // is tried again at every show.
+            if (!FolderIndex || FolderIndex->State() != platform::ado::adStateOpen ||
                 vb::ToInteger(GetSetting(keys::LoadRefreshWanted,
                                          int{keys::LoadRefreshWantedDefault})) != 0) {
                 LoadFolderList();
@@ -213,6 +234,7 @@ bool frmChooseOutlookFolders4::ShowIt() {
             TreeView1->SetSorted(true);
             vsIndexTab1->setCurrentIndex(vb::ToInteger(
                 GetSetting(keys::LastFolderTabShown, int{keys::LastFolderTabShownDefault})));
+            FocusFolderBox();
             show = true;
         },
         [] { widgets::SetMousePointer(widgets::vbDefault); });
@@ -220,6 +242,9 @@ bool frmChooseOutlookFolders4::ShowIt() {
     if (show) {
         try {
             deciding_ = true;
+            if (indexPending_) {
+                indexWatch_->start();
+            }
             ShowInFront();
         } catch (const std::exception& e) {
             WriteLogLine(common::LogSource("Plovanex.ShowIt"),
@@ -234,6 +259,21 @@ bool frmChooseOutlookFolders4::ShowIt() {
     }
     session.reset();
     return result;
+}
+
+void frmChooseOutlookFolders4::FocusFolderBox() {
+    if (vsIndexTab1->currentIndex() == 1) {
+        txtSearchFor->setFocus();
+    } else {
+        TreeView1->setFocus();
+    }
+}
+
+QPushButton* frmChooseOutlookFolders4::EnterButton() {
+    if (vsIndexTab1->currentIndex() == 0) {
+        return cmdOk;
+    }
+    return SelectedSearchLine().empty() ? nullptr : cmdSelectedFolderOK;
 }
 
 void frmChooseOutlookFolders4::closeEvent(QCloseEvent* event) {

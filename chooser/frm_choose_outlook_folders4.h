@@ -23,6 +23,7 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 
 namespace plovanex::chooser {
 
@@ -50,6 +51,9 @@ class frmChooseOutlookFolders4 : public ChooserForm {
   protected:
     // A close by the window frame counts as Cancel.
     void closeEvent(QCloseEvent* event) override;
+    // The current tab's OK; on the "&Search" tab only with a line selected,
+    // since without one OK takes the tree's folder, which that tab hides.
+    QPushButton* EnterButton() override;
 
   private:
     // The dialog run's steps.
@@ -72,9 +76,19 @@ class frmChooseOutlookFolders4 : public ChooserForm {
     // none is raised twice; errors are reported, never passed to Qt.
     void Commit(const char* handlerName, void (frmChooseOutlookFolders4::*handler)());
 
+    // The focus into the current tab's folder box: the tree, or "Search For".
+    void FocusFolderBox();
+
     // The search over the folder index.
     bool LoadFolderList();
     void txtSearchFor_Change();
+    // The selected line of the search list; empty when none is selected.
+    std::string SelectedSearchLine() const;
+    // No index to search yet, as a builder still writes the first: the
+    // search tab says so, and the index is loaded once the builder's
+    // LoadRefreshWanted comes or the builder has ended.
+    void SetIndexPending(bool pending);
+    void WatchIndex();
 
     // State of the form beyond ChooserForm's, kept between shows.
     bool SearchChosen = false;
@@ -82,6 +96,8 @@ class frmChooseOutlookFolders4 : public ChooserForm {
     IChooseOutlookFoldersWithSearch::FoldersChosenHandler foldersChosen_;
     // Shown by ShowIt and not yet answered.
     bool deciding_ = false;
+    bool indexPending_ = false;
+    QTimer* indexWatch_;
 
     // Controls beyond ChooserForm's.
     QTabWidget* vsIndexTab1;
@@ -93,6 +109,7 @@ class frmChooseOutlookFolders4 : public ChooserForm {
     MruFrame* Frame2;
     QLabel* lblSearchFor;
     QLineEdit* txtSearchFor;
+    QLabel* lblIndexStatus;
     QListView* lstSearchResults;
     SearchResults searchResults_;
     QPushButton* cmdSelectedFolderOK;

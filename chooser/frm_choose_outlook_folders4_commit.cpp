@@ -1,6 +1,5 @@
 // The search chooser: committing a choice, and New Folder.
 
-#include <QListView>
 #include <QTabWidget>
 
 #include "chooser/chooser_common.h"
@@ -152,11 +151,7 @@ void frmChooseOutlookFolders4::cmdSelectedFolderOK_Click() {
                 return;
             }
         } else if (!DeleteTheEmail && !Cancelled) {
-            const QModelIndex current = lstSearchResults->currentIndex();
-            const std::string path =
-                current.isValid() && lstSearchResults->selectionModel()->isSelected(current)
-                    ? searchResults_.Line(current.row())
-                    : std::string();
+            const std::string path = SelectedSearchLine();
             if (!path.empty()) {
                 auto session = NewSession(olAppVersion, olNameSpace);
                 mirelink::FolderPtr folder;

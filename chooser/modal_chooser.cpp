@@ -25,6 +25,7 @@ ModalChooserForm::ModalChooserForm(const char* formName) : ChooserForm(formName)
     cmdCancel = MakeControl<QPushButton>(this, "cmdCancel", "&Cancel");
     cmdNewFolder = MakeControl<QPushButton>(this, "cmdNewFolder", "&New Folder...");
     cmdDeleteTheEmail = MakeControl<QPushButton>(this, "cmdDeleteTheEmail", "&Delete The Email");
+    cmdOk->setDefault(true);
 
     treeColumn = new QVBoxLayout(Picture1);
     treeColumn->setContentsMargins(0, 0, 0, 0);

@@ -69,6 +69,7 @@ class ModalChooserForm : public ChooserForm {
     void TreeView1_Click();
     void TreeView1_DblClick();
     void txtMRUFolder_DblClick(int n);
+    QPushButton* EnterButton() override { return cmdOk; }
     // A close by the window frame is Cancel, and the form stays loaded.
     void closeEvent(QCloseEvent* event) override;
 

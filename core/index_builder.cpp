@@ -1,5 +1,7 @@
 #include "core/index_builder.h"
 
+#include <exception>
+
 #include "common/index_builder.h"
 #include "common/settings_keys.h"
 #include "common/vb_convert.h"
@@ -26,6 +28,14 @@ int RebuildingIndexStatus() {
         return 0;
     }
     return status;
+}
+
+bool IndexBuilderRuns() {
+    try {
+        return platform::os::SingleInstanceLock::IsHeld(common::kIndexBuilderName);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 }  // namespace plovanex

@@ -15,4 +15,8 @@ void StartIndexBuilder();
 // platform::Error "Type mismatch" for a status that is no number.
 int RebuildingIndexStatus();
 
+// Whether a builder runs now: one holds its single-instance lock. False when
+// the lock cannot be asked.
+bool IndexBuilderRuns();
+
 }  // namespace plovanex

@@ -14,11 +14,13 @@
 
 #include "chooser/chooser_factory.h"
 #include "chooser/frm_new_outlook_folder.h"
+#include "common/index_builder.h"
 #include "common/index_row.h"
 #include "common/settings_keys.h"
 #include "core/globals.h"
 #include "core/install_folder.h"
 #include "platform/mailstore/profile.h"
+#include "platform/os/os.h"
 #include "platform/outlook/outlook.h"
 #include "platform/widgets/tree_view.h"
 #include "screens/screens.h"
@@ -165,6 +167,19 @@ const screens::Registration chooserTabs("chooser", [](screens::Shot& shot) {
     auto* list = form->findChild<QListView*>("lstSearchResults");
     list->setCurrentIndex(list->model()->index(0, 0));
     shot.Take(form, "search");
+
+    // Opened again before the first index is written, while the builder runs.
+    const std::filesystem::path index =
+        std::filesystem::path(plovanex::Helper().GetDataFolder(0)) / "MyFolderList.xml";
+    const std::filesystem::path aside = index.string() + ".aside";
+    std::filesystem::rename(index, aside);
+    {
+        auto builder = platform::os::SingleInstanceLock::TryAcquire(common::kIndexBuilderName);
+        form = OpenChooser();
+        QTest::keyClicks(form->findChild<QLineEdit*>("txtSearchFor"), "Acme");
+        shot.Take(form, "search-pending");
+    }
+    std::filesystem::rename(aside, index);
 });
 
 const std::vector<std::string> kLaunchPath = {"Personal Folders", "Projects", "Apollo",

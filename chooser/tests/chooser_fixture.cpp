@@ -146,6 +146,11 @@ void ChooserTest::TypeSearch(const std::string& text) {
     QTest::keyClicks(&box, QString::fromStdString(text));
 }
 
+void ChooserTest::Press(QWidget& control, Qt::Key key) {
+    control.setFocus();
+    QTest::keyClick(&control, key);
+}
+
 std::vector<std::string> ChooserTest::SearchLines() {
     auto* model = Control<QListView>("lstSearchResults").model();
     std::vector<std::string> lines;

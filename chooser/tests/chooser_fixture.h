@@ -85,6 +85,8 @@ class ChooserTest : public testkit::HomeTest, protected testkit::DemoPaths {
     void Click(const char* button);
     void DoubleClick(const char* box);
     void TypeSearch(const std::string& text);
+    // A key pressed with the focus in the control.
+    void Press(QWidget& control, Qt::Key key);
     // The search list's lines.
     std::vector<std::string> SearchLines();
     // Selects the line showing path, or double-clicks it.

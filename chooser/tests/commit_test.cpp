@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QTabWidget>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +88,44 @@ TEST_F(CommitTest, EachRoadRaisesOneDecision) {
          {Record(kAcme)},
          "1",
          {kAcme, kGlobex, kApollo}},
+        {"Enter on the tree",
+         [&] {
+             ShowTab(0);
+             ClickNode("Personal Folders\\Clients\\Acme");
+             Press(Tree(), Qt::Key_Return);
+         },
+         {Record(kAcme)},
+         "0",
+         {kAcme, kGlobex, kApollo}},
+        {"Enter on a search line",
+         [&] {
+             ShowTab(1);
+             TypeSearch("acme");
+             PickLine(kAcme);
+             Press(Control<QListView>("lstSearchResults"), Qt::Key_Enter);
+         },
+         {Record(kAcme)},
+         "1",
+         {kAcme, kGlobex, kApollo}},
+        {"Enter in Search For with a line picked",
+         [&] {
+             ShowTab(1);
+             TypeSearch("acme");
+             PickLine(kAcme);
+             Press(Control<QLineEdit>("txtSearchFor"), Qt::Key_Return);
+         },
+         {Record(kAcme)},
+         "1",
+         {kAcme, kGlobex, kApollo}},
+        {"Enter on Cancel",
+         [&] {
+             ShowTab(1);
+             PickLine(kAcme);
+             Press(Control<QPushButton>("cmdSelectedFolderCancel"), Qt::Key_Return);
+         },
+         {},
+         "<absent>",
+         before},
         {"MRU double click, first tab",
          [&] {
              ShowTab(0);
@@ -175,6 +215,21 @@ TEST_F(CommitTest, OwnerMayDropTheChooserInsideItsHandler) {
     EXPECT_TRUE(QApplication::topLevelWidgets().indexOf(form) < 0);
 }
 
+// Enter on the search tab wants a picked line: without one it does not
+// commit the tree's folder, which the tab does not show.
+TEST_F(CommitTest, EnterOnTheSearchTabWithoutALineCommitsNothing) {
+    ASSERT_TRUE(Ask());
+    ShowTab(1);
+    TypeSearch("Acme");
+    Press(Control<QLineEdit>("txtSearchFor"), Qt::Key_Return);
+    EXPECT_THAT(answers, IsEmpty());
+    EXPECT_TRUE(chooser->Showing());
+    PickLine(kAcme);
+    Press(Control<QLineEdit>("txtSearchFor"), Qt::Key_Return);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_THAT(*answers[0], ElementsAre(Record(kAcme)));
+}
+
 TEST_F(CommitTest, OkOnTheSearchTabWithoutALineCommitsTheTree) {
     ASSERT_TRUE(Ask());
     ShowTab(1);
@@ -250,14 +305,14 @@ TEST_F(CommitTest, FirstTabCommitsAnEntryWithoutLookingItUp) {
 }
 
 // Bad input gives its report or warning, raises nothing of itself, and
-// leaves the dialog to end by Cancel with one empty decision.
+// leaves the dialog to end by Cancel with one empty decision. An index that
+// could not be loaded is reported once: keystrokes add nothing to that.
 TEST_F(CommitTest, BadInputLeavesTheDialogUsable) {
     using Reports_ = std::vector<ostrevane::Report>;
-    const std::string closed = "Operation is not allowed when the object is closed.";
     auto loadFailure = [&](long step, const std::string& reason) {
-        return Reports_{{"Error occurred at line " + std::to_string(step) + ".  Reason: " + reason,
-                         1, "Plovanex.LoadFolderList"},
-                        {"Error occurred.  Reason: " + closed, 1, "Plovanex.txtSearchFor_Change"}};
+        return ostrevane::Report{
+            "Error occurred at line " + std::to_string(step) + ".  Reason: " + reason, 1,
+            "Plovanex.LoadFolderList"};
     };
     const std::string file = IndexPath();
     const std::string fullIndex = [&] {
@@ -277,15 +332,14 @@ TEST_F(CommitTest, BadInputLeavesTheDialogUsable) {
         return [expected](const Reports_& got) { EXPECT_EQ(got, expected); };
     };
     auto expectLoadParse = [&](const Reports_& got) {
-        ASSERT_EQ(got.size(), 2u);
+        ASSERT_EQ(got.size(), 1u);
         EXPECT_THAT(got[0].message, HasSubstr("Error occurred at line 4.  Reason: Recordset "
                                               "cannot be created"));
         EXPECT_EQ(got[0].source, "Plovanex.LoadFolderList");
-        EXPECT_EQ(got[1], loadFailure(4, "")[1]);
     };
     auto typeSomething = [&] {
         ShowTab(1);
-        TypeSearch("a");
+        TypeSearch("abc");
         EXPECT_THAT(SearchLines(), IsEmpty());
     };
     const std::string notFound =
@@ -293,7 +347,7 @@ TEST_F(CommitTest, BadInputLeavesTheDialogUsable) {
         "choose Cancel and manually file this email.";
     std::vector<Case> cases = {
         {"index missing", [&] { std::filesystem::remove(file); }, typeSomething,
-         expectReports(loadFailure(4, "The file \"" + file + "\" could not be opened."))},
+         expectReports({loadFailure(4, "The file \"" + file + "\" could not be opened.")})},
         {"index empty", [&] { WriteIndex(""); }, typeSomething, expectLoadParse},
         {"index damaged", [&] { WriteIndex("<xml><rs:data>\x01\x02</xml"); }, typeSomething,
          expectLoadParse},
@@ -313,7 +367,7 @@ TEST_F(CommitTest, BadInputLeavesTheDialogUsable) {
              EXPECT_THAT(SearchLines(), IsEmpty());
          },
          expectReports({loadFailure(
-             5, "Either BOF or EOF is True: the operation requires a current record.")[0]})},
+             5, "Either BOF or EOF is True: the operation requires a current record.")})},
         {"index lists a folder that is gone",
          [&] {
              std::string text = fullIndex;

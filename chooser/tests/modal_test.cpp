@@ -77,6 +77,17 @@ TEST_P(ModalRoadsTest, EachRoadEndsTheWaitWithItsAnswer) {
          true,
          Records{Record(kAcme)},
          {kAcmeTree, kGlobexTree, kApolloTree}},
+        {"Enter on the tree",
+         [&] {
+             ClickNode(kAcmeTree);
+             ASSERT_TRUE(Control<QPushButton>("cmdOk").isDefault());
+             Press(Tree(), Qt::Key_Return);
+         },
+         true,
+         Records{Record(kAcme)},
+         {kAcmeTree, kGlobexTree, kApolloTree}},
+        {"Enter on Cancel", [&] { Press(Control<QPushButton>("cmdCancel"), Qt::Key_Return); },
+         false, std::nullopt, before},
         {"OK on a folder already listed",
          [&] {
              ClickNode(kApolloTree);

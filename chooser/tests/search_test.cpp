@@ -4,12 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QTest>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
+#include "chooser/chooser_common.h"
 #include "chooser/tests/chooser_fixture.h"
+#include "common/index_builder.h"
 #include "common/settings_keys.h"
 #include "platform/ado/recordset.h"
+#include "platform/os/os.h"
 
 namespace chooser_test {
 namespace {
@@ -92,6 +100,76 @@ TEST_F(SearchTest, IndexIsReadAtAShowThatAsksForIt) {
     TypeSearch("Fresh");
     EXPECT_THAT(SearchLines(), ElementsAre("\\\\Personal Folders\\Fresh"));
     EXPECT_THAT(Reports(), IsEmpty());
+}
+
+// A show, and a reload while shown, list what the kept search text finds.
+TEST_F(SearchTest, ListAgreesWithTheSearchTextAfterALoad) {
+    ASSERT_TRUE(Ask());
+    ShowTab(1);
+    TypeSearch("Acme");
+    Click("cmdSelectedFolderCancel");
+    Set(keys::LoadRefreshWanted, "1");
+    ASSERT_TRUE(Ask());
+    EXPECT_EQ(Control<QLineEdit>("txtSearchFor").text(), "Acme");
+    EXPECT_THAT(SearchLines(), ElementsAre(kAcme));
+    EXPECT_TRUE(chooser->ReloadFolderList());
+    EXPECT_THAT(SearchLines(), ElementsAre(kAcme));
+    TypeSearch("");
+    EXPECT_THAT(SearchLines(), ElementsAreArray(IndexPaths()));
+    EXPECT_THAT(Reports(), IsEmpty());
+}
+
+// A chooser opened while the first index is still being built says so in
+// its window, takes keystrokes without a report, and searches once the
+// index is written: while it is open when the builder's LoadRefreshWanted
+// comes, else at its next show.
+TEST_F(SearchTest, ChooserOpenedBeforeTheIndexSearchesOnceItIsWritten) {
+    using Lock = std::unique_ptr<platform::os::SingleInstanceLock>;
+    const std::string aside = IndexPath() + ".new";
+    struct Case {
+        const char* name;
+        // The builder's end, which lets its lock go.
+        std::function<void(Lock&)> written;
+    } cases[] = {
+        {"while open",
+         [&](Lock& builder) {
+             std::filesystem::rename(aside, IndexPath());
+             Set(keys::LoadRefreshWanted, "1");
+             builder.reset();
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !SearchLines().empty(); }, 20'000));
+         }},
+        {"while hidden, the flag taken by another chooser",
+         [&](Lock& builder) {
+             Click("cmdSelectedFolderCancel");
+             std::filesystem::rename(aside, IndexPath());
+             builder.reset();
+             Set(keys::LoadRefreshWanted, "0");
+             ASSERT_TRUE(Ask());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewChooser();
+        std::filesystem::rename(IndexPath(), aside);
+        home.Capture().Clear();
+        // The builder runs: it holds its lock.
+        Lock builder = platform::os::SingleInstanceLock::TryAcquire(common::kIndexBuilderName);
+        ASSERT_TRUE(builder);
+        ASSERT_TRUE(Ask());
+        ShowTab(1);
+        auto& status = Control<QLabel>("lblIndexStatus");
+        EXPECT_TRUE(status.isVisible());
+        EXPECT_EQ(status.text().toStdString(), plovanex::chooser::kIndexBeingBuilt);
+        TypeSearch("Acme");
+        EXPECT_THAT(SearchLines(), IsEmpty());
+        EXPECT_THAT(Reports(), IsEmpty());
+        c.written(builder);
+        EXPECT_THAT(SearchLines(), ElementsAre(kAcme));
+        EXPECT_FALSE(status.isVisible());
+        EXPECT_EQ(Get(keys::LoadRefreshWanted), "0");
+        EXPECT_THAT(Reports(), IsEmpty());
+        Click("cmdSelectedFolderCancel");
+    }
 }
 
 TEST_F(SearchTest, ReloadWritesTheFlagWhateverTheLoadGives) {

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -101,6 +102,8 @@ TEST_F(ShowTest, FlushRebuildsTheTreeOnce) {
     }
 }
 
+// The tab shown last opens with the focus in its folder box ("Search For"
+// on the search tab) and its OK as the default button.
 TEST_F(ShowTest, OpensOnTheTabShownLast) {
     struct Case {
         const char* stored;  // nothing: no value
@@ -114,6 +117,10 @@ TEST_F(ShowTest, OpensOnTheTabShownLast) {
         EXPECT_EQ(Control<QTabWidget>("vsIndexTab1").currentIndex(), c.tab);
         EXPECT_EQ(Control<QTabWidget>("vsIndexTab1").tabText(c.tab),
                   c.tab == 0 ? "&Explore" : "&Search");
+        QWidget* folderBox =
+            c.tab == 0 ? static_cast<QWidget*>(&Tree()) : &Control<QLineEdit>("txtSearchFor");
+        EXPECT_EQ(Form().focusWidget(), folderBox);
+        EXPECT_TRUE(Control<QPushButton>(c.tab == 0 ? "cmdOk" : "cmdSelectedFolderOK").isDefault());
         Click(c.tab == 0 ? "cmdCancel" : "cmdSelectedFolderCancel");
     }
 }
