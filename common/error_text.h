@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace common {
@@ -92,5 +93,13 @@ inline std::string MalformedFolderPath(const std::string& path, const std::strin
 
 // The question a mail window asks when it is closed with changes.
 inline constexpr char kSaveChangesQuestion[] = "Do you want to save changes?";
+
+// A folder name that is not valid UTF-8, with the first byte that starts no
+// character and its place (counted from 1):
+//   "a folder name must be UTF-8 text: its byte <n>, 0x<HH>, starts no UTF-8 character"
+inline std::string FolderNameNotUtf8(std::size_t position, const std::string& byteHex) {
+    return "a folder name must be UTF-8 text: its byte " + std::to_string(position) + ", 0x" +
+           byteHex + ", starts no UTF-8 character";
+}
 
 }  // namespace common

@@ -216,7 +216,8 @@ TEST_F(KestruneTest, NamesReadBackUnchangedAndAcuteALeavesOutItsSubtree) {
 // when a folder's name holds bytes that are no UTF-8.
 TEST_F(KestruneTest, NameThatIsNoUtf8IsWrittenAsUtf8) {
     const std::string team = "\\\\Mailbox - Team Desk\\";
-    demo_.Folder(team + "Caf\xE9");
+    // As another program wrote it: the profile refuses to make such a name.
+    demo_.Folder(team + "Cafe").SetName(team + "Cafe", "Caf\xE9");
 
     kestrune::BuildIndex();
 
