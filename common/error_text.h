@@ -102,4 +102,15 @@ inline std::string FolderNameNotUtf8(std::size_t position, const std::string& by
            byteHex + ", starts no UTF-8 character";
 }
 
+// Why the index builder stopped without writing the index, as a note:
+//   "The index was not rebuilt: KeepGoingWanted is 0" or "...: KeepGoingWanted is not set,
+//   which counts as 0", then "; the add-in writes 1 when it opens an explorer and 0 at its
+//   shut-down, which stops a build"
+inline std::string BuildStoppedByKeepGoingWanted(bool keyAbsent) {
+    return std::string("The index was not rebuilt: KeepGoingWanted is ") +
+           (keyAbsent ? "not set, which counts as 0" : "0") +
+           "; the add-in writes 1 when it opens an explorer and 0 at its shut-down, which stops "
+           "a build";
+}
+
 }  // namespace common
