@@ -94,12 +94,69 @@ inline std::string MalformedFolderPath(const std::string& path, const std::strin
 // The question a mail window asks when it is closed with changes.
 inline constexpr char kSaveChangesQuestion[] = "Do you want to save changes?";
 
+// The source of the host program's own errors and notes.
+inline constexpr char kHostSource[] = "Ostrevane";
+
+// A word where a subcommand of <command> stands that names none of them:
+//   "unknown subcommand '<word>': <command> takes one of <subcommands>; see
+//   '<command> --help'"
+inline std::string UnknownSubcommand(const std::string& word, const std::string& command,
+                                     const std::string& subcommands) {
+    return "unknown subcommand '" + word + "': " + command + " takes one of " + subcommands +
+           "; see '" + command + " --help'";
+}
+
+// A command of subcommands given none:
+//   "<command> needs one of <subcommands>; see '<command> --help'"
+inline std::string SubcommandNeeded(const std::string& command, const std::string& subcommands) {
+    return command + " needs one of " + subcommands + "; see '" + command + " --help'";
+}
+
+// An option that no command takes: "unknown option '<word>'; see '<command> --help'"
+inline std::string UnknownOption(const std::string& word, const std::string& command) {
+    return "unknown option '" + word + "'; see '" + command + " --help'";
+}
+
+// Any other usage error: "<what>; see '<command> --help'"
+inline std::string UsageError(const std::string& what, const std::string& command) {
+    return what + "; see '" + command + " --help'";
+}
+
+// An option followed by another option where its value belongs:
+//   "'<value>' is an option, not a value: an option's value never starts with --"
+inline std::string OptionWhereValueBelongs(const std::string& value) {
+    return "'" + value + "' is an option, not a value: an option's value never starts with --";
+}
+
+// Standard output that could not be written: "the output could not be written: <reason>"
+inline std::string OutputNotWritten(const std::string& reason) {
+    return "the output could not be written: " + reason;
+}
+
+// The home that is no folder:
+//   "<variable> is '<path>', which is <what>; it must be a folder"
+// where <variable> is OSTREVANE_HOME when it is set, else the default's
+// description; <what> such as "a regular file" or "unreachable (<reason>)".
+inline std::string HomeNotAFolder(const std::string& variable, const std::string& path,
+                                  const std::string& what) {
+    return variable + " is '" + path + "', which is " + what + "; it must be a folder";
+}
+
 // A folder name that is not valid UTF-8, with the first byte that starts no
 // character and its place (counted from 1):
 //   "a folder name must be UTF-8 text: its byte <n>, 0x<HH>, starts no UTF-8 character"
 inline std::string FolderNameNotUtf8(std::size_t position, const std::string& byteHex) {
     return "a folder name must be UTF-8 text: its byte " + std::to_string(position) + ", 0x" +
            byteHex + ", starts no UTF-8 character";
+}
+
+// A folder the demo needs that the profile lacks; the demo then writes no
+// setting:
+//   "the demo needs the folder '<path>', which the profile '<profile>' lacks; no setting was
+//   changed"
+inline std::string DemoFolderMissing(const std::string& path, const std::string& profile) {
+    return "the demo needs the folder '" + path + "', which the profile '" + profile +
+           "' lacks; no setting was changed";
 }
 
 // Why the index builder stopped without writing the index, as a note:

@@ -1,9 +1,14 @@
 #include "host/profile_access.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <set>
+#include <system_error>
 
+#include "common/error_text.h"
 #include "host/listing.h"
 #include "platform/error.h"
+#include "platform/home.h"
 #include "platform/settings/settings_store.h"
 
 namespace host {
@@ -15,7 +20,47 @@ void WriteCurrentProfile(const std::string& name) {
                                     "HalvoxSoftware - " + name);
 }
 
+// What a path names that is no folder: "a regular file", "a FIFO"...
+std::string KindOf(std::filesystem::file_type type) {
+    using std::filesystem::file_type;
+    switch (type) {
+        case file_type::regular:
+            return "a regular file";
+        case file_type::fifo:
+            return "a FIFO";
+        case file_type::socket:
+            return "a socket";
+        case file_type::block:
+        case file_type::character:
+            return "a device";
+        default:
+            return "neither a file nor a folder";
+    }
+}
+
 }  // namespace
+
+void CheckHome() {
+    namespace fs = std::filesystem;
+    const fs::path home = platform::Home();
+    const char* variable = std::getenv("OSTREVANE_HOME");
+    const std::string named =
+        variable && *variable ? "OSTREVANE_HOME" : "the home (OSTREVANE_HOME is not set)";
+    std::error_code ec;
+    const fs::file_status status = fs::status(home, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        throw platform::Error(
+            common::HomeNotAFolder(named, home.string(), "unreachable (" + ec.message() + ")"));
+    }
+    if (fs::exists(status) && !fs::is_directory(status)) {
+        throw platform::Error(common::HomeNotAFolder(named, home.string(), KindOf(status.type())));
+    }
+    // A link to nothing: nothing can be made there.
+    if (!fs::exists(status) && fs::is_symlink(fs::symlink_status(home, ec))) {
+        throw platform::Error(
+            common::HomeNotAFolder(named, home.string(), "a symbolic link to nothing"));
+    }
+}
 
 mailstore::ProfilePtr OpenProfile(const std::string& name) {
     auto profile = mailstore::Profile::Open(name);
