@@ -132,14 +132,27 @@ inline std::string OptionWhereValueBelongs(const std::string& value) {
 inline std::string OutputNotWritten(const std::string& reason) {
     return "the output could not be written: " + reason;
 }
+// The reason when the system gave none.
+inline constexpr char kWriteFailed[] = "a write failed";
 
 // The home that is no folder:
-//   "<variable> is '<path>', which is <what>; it must be a folder"
-// where <variable> is OSTREVANE_HOME when it is set, else the default's
-// description; <what> such as "a regular file" or "unreachable (<reason>)".
-inline std::string HomeNotAFolder(const std::string& variable, const std::string& path,
+//   "OSTREVANE_HOME is '<path>', which is <what>; it must be a folder"
+// or, when OSTREVANE_HOME is not set, "the home (OSTREVANE_HOME is not set)
+// is ..."; <what> is one of the kinds below or HomeUnreachable.
+inline std::string HomeNotAFolder(bool fromVariable, const std::string& path,
                                   const std::string& what) {
-    return variable + " is '" + path + "', which is " + what + "; it must be a folder";
+    return std::string(fromVariable ? "OSTREVANE_HOME" : "the home (OSTREVANE_HOME is not set)") +
+           " is '" + path + "', which is " + what + "; it must be a folder";
+}
+inline constexpr char kHomeRegularFile[] = "a regular file";
+inline constexpr char kHomeFifo[] = "a FIFO";
+inline constexpr char kHomeSocket[] = "a socket";
+inline constexpr char kHomeDevice[] = "a device";
+inline constexpr char kHomeOtherKind[] = "neither a file nor a folder";
+inline constexpr char kHomeDanglingLink[] = "a symbolic link to nothing";
+// "unreachable (<reason>)"
+inline std::string HomeUnreachable(const std::string& reason) {
+    return "unreachable (" + reason + ")";
 }
 
 // A folder name that is not valid UTF-8, with the first byte that starts no

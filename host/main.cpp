@@ -106,7 +106,7 @@ bool OutputWritten() {
         return true;
     }
     host::ReportHostError(common::OutputNotWritten(error ? std::generic_category().message(error)
-                                                         : "a write failed"));
+                                                         : common::kWriteFailed));
     return false;
 }
 

@@ -20,21 +20,21 @@ void WriteCurrentProfile(const std::string& name) {
                                     "HalvoxSoftware - " + name);
 }
 
-// What a path names that is no folder: "a regular file", "a FIFO"...
-std::string KindOf(std::filesystem::file_type type) {
+// What a path names that is no folder.
+const char* KindOf(std::filesystem::file_type type) {
     using std::filesystem::file_type;
     switch (type) {
         case file_type::regular:
-            return "a regular file";
+            return common::kHomeRegularFile;
         case file_type::fifo:
-            return "a FIFO";
+            return common::kHomeFifo;
         case file_type::socket:
-            return "a socket";
+            return common::kHomeSocket;
         case file_type::block:
         case file_type::character:
-            return "a device";
+            return common::kHomeDevice;
         default:
-            return "neither a file nor a folder";
+            return common::kHomeOtherKind;
     }
 }
 
@@ -44,21 +44,21 @@ void CheckHome() {
     namespace fs = std::filesystem;
     const fs::path home = platform::Home();
     const char* variable = std::getenv("OSTREVANE_HOME");
-    const std::string named =
-        variable && *variable ? "OSTREVANE_HOME" : "the home (OSTREVANE_HOME is not set)";
+    const bool fromVariable = variable && *variable;
+    const auto fail = [&](const std::string& what) {
+        return platform::Error(common::HomeNotAFolder(fromVariable, home.string(), what));
+    };
     std::error_code ec;
     const fs::file_status status = fs::status(home, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) {
-        throw platform::Error(
-            common::HomeNotAFolder(named, home.string(), "unreachable (" + ec.message() + ")"));
+        throw fail(common::HomeUnreachable(ec.message()));
     }
     if (fs::exists(status) && !fs::is_directory(status)) {
-        throw platform::Error(common::HomeNotAFolder(named, home.string(), KindOf(status.type())));
+        throw fail(KindOf(status.type()));
     }
     // A link to nothing: nothing can be made there.
     if (!fs::exists(status) && fs::is_symlink(fs::symlink_status(home, ec))) {
-        throw platform::Error(
-            common::HomeNotAFolder(named, home.string(), "a symbolic link to nothing"));
+        throw fail(common::kHomeDanglingLink);
     }
 }
 
