@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace common {
@@ -92,5 +93,94 @@ inline std::string MalformedFolderPath(const std::string& path, const std::strin
 
 // The question a mail window asks when it is closed with changes.
 inline constexpr char kSaveChangesQuestion[] = "Do you want to save changes?";
+
+// The source of the host program's own errors and notes.
+inline constexpr char kHostSource[] = "Ostrevane";
+
+// A word where a subcommand of <command> stands that names none of them:
+//   "unknown subcommand '<word>': <command> takes one of <subcommands>; see
+//   '<command> --help'"
+inline std::string UnknownSubcommand(const std::string& word, const std::string& command,
+                                     const std::string& subcommands) {
+    return "unknown subcommand '" + word + "': " + command + " takes one of " + subcommands +
+           "; see '" + command + " --help'";
+}
+
+// A command of subcommands given none:
+//   "<command> needs one of <subcommands>; see '<command> --help'"
+inline std::string SubcommandNeeded(const std::string& command, const std::string& subcommands) {
+    return command + " needs one of " + subcommands + "; see '" + command + " --help'";
+}
+
+// An option that no command takes: "unknown option '<word>'; see '<command> --help'"
+inline std::string UnknownOption(const std::string& word, const std::string& command) {
+    return "unknown option '" + word + "'; see '" + command + " --help'";
+}
+
+// Any other usage error: "<what>; see '<command> --help'"
+inline std::string UsageError(const std::string& what, const std::string& command) {
+    return what + "; see '" + command + " --help'";
+}
+
+// An option followed by another option where its value belongs:
+//   "'<value>' is an option, not a value: an option's value never starts with --"
+inline std::string OptionWhereValueBelongs(const std::string& value) {
+    return "'" + value + "' is an option, not a value: an option's value never starts with --";
+}
+
+// Standard output that could not be written: "the output could not be written: <reason>"
+inline std::string OutputNotWritten(const std::string& reason) {
+    return "the output could not be written: " + reason;
+}
+// The reason when the system gave none.
+inline constexpr char kWriteFailed[] = "a write failed";
+
+// The home that is no folder:
+//   "OSTREVANE_HOME is '<path>', which is <what>; it must be a folder"
+// or, when OSTREVANE_HOME is not set, "the home (OSTREVANE_HOME is not set)
+// is ..."; <what> is one of the kinds below or HomeUnreachable.
+inline std::string HomeNotAFolder(bool fromVariable, const std::string& path,
+                                  const std::string& what) {
+    return std::string(fromVariable ? "OSTREVANE_HOME" : "the home (OSTREVANE_HOME is not set)") +
+           " is '" + path + "', which is " + what + "; it must be a folder";
+}
+inline constexpr char kHomeRegularFile[] = "a regular file";
+inline constexpr char kHomeFifo[] = "a FIFO";
+inline constexpr char kHomeSocket[] = "a socket";
+inline constexpr char kHomeDevice[] = "a device";
+inline constexpr char kHomeOtherKind[] = "neither a file nor a folder";
+inline constexpr char kHomeDanglingLink[] = "a symbolic link to nothing";
+// "unreachable (<reason>)"
+inline std::string HomeUnreachable(const std::string& reason) {
+    return "unreachable (" + reason + ")";
+}
+
+// A folder name that is not valid UTF-8, with the first byte that starts no
+// character and its place (counted from 1):
+//   "a folder name must be UTF-8 text: its byte <n>, 0x<HH>, starts no UTF-8 character"
+inline std::string FolderNameNotUtf8(std::size_t position, const std::string& byteHex) {
+    return "a folder name must be UTF-8 text: its byte " + std::to_string(position) + ", 0x" +
+           byteHex + ", starts no UTF-8 character";
+}
+
+// A folder the demo needs that the profile lacks; the demo then writes no
+// setting:
+//   "the demo needs the folder '<path>', which the profile '<profile>' lacks; no setting was
+//   changed"
+inline std::string DemoFolderMissing(const std::string& path, const std::string& profile) {
+    return "the demo needs the folder '" + path + "', which the profile '" + profile +
+           "' lacks; no setting was changed";
+}
+
+// Why the index builder stopped without writing the index, as a note:
+//   "The index was not rebuilt: KeepGoingWanted is 0" or "...: KeepGoingWanted is not set,
+//   which counts as 0", then "; the add-in writes 1 when it opens an explorer and 0 at its
+//   shut-down, which stops a build"
+inline std::string BuildStoppedByKeepGoingWanted(bool keyAbsent) {
+    return std::string("The index was not rebuilt: KeepGoingWanted is ") +
+           (keyAbsent ? "not set, which counts as 0" : "0") +
+           "; the add-in writes 1 when it opens an explorer and 0 at its shut-down, which stops "
+           "a build";
+}
 
 }  // namespace common

@@ -1,8 +1,10 @@
 #include "host/builds_of_this_run.h"
 
 #include <algorithm>
-#include <iostream>
 #include <mutex>
+#include <string>
+
+#include "host/host_reports.h"
 
 namespace host {
 
@@ -34,15 +36,15 @@ void BuildsOfThisRun::WaitForThem(std::chrono::seconds limit) {
     if (programs.empty()) {
         return;
     }
-    std::cerr << "ostrevane: waiting for the index build to finish (at most " << limit.count()
-              << " s)...\n";
+    ReportHostNote("waiting for the index build to finish (at most " +
+                   std::to_string(limit.count()) + " s)...");
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (const auto& program : programs) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (!program->WaitForEnd(std::max(left, std::chrono::milliseconds(0)))) {
-            std::cerr << "ostrevane: the index build did not finish within " << limit.count()
-                      << " s; going on without it\n";
+            ReportHostNote("the index build did not finish within " +
+                           std::to_string(limit.count()) + " s; going on without it");
             return;
         }
     }

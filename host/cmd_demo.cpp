@@ -47,6 +47,8 @@ void RunDemo(const std::string& profileName, const std::string& outlookVersion) 
     if (profile->Stores().empty()) {
         mailstore::BuildDemoLayout(*profile);
     }
+    // Nothing is written unless every setting can be.
+    CheckDemoFolders(*profile);
     auto library = platform::os::ProgramFolder() / "libPlovanex.so";
     if (InstallModule(library).empty()) {
         throw platform::Error("the add-in " + library.string() + " could not be registered");

@@ -125,7 +125,7 @@ void AddProfileCommands(CLI::App& app, Options& options) {
                      "Answer each folder chooser that opens: the folder at PATH, cancel, or delete "
                      "(Delete The Email); without it a chooser is cancelled")
         ->type_name("PATH|cancel|delete");
-    send->callback([&options, args] { SendMail(options, *args, std::cout, std::cerr); });
+    send->callback([&options, args] { SendMail(options, *args, std::cout); });
 }
 
 }  // namespace host

@@ -1,16 +1,17 @@
 #include <iostream>
 
 #include "host/commands.h"
+#include "host/listing.h"
+#include "platform/error.h"
 #include "platform/settings/settings_store.h"
 
 namespace host {
 
 namespace {
 
-// Tells what went wrong and ends the program with exit code 1.
+// Tells what went wrong; the program ends with exit code 1.
 [[noreturn]] void Fail(const std::string& message) {
-    std::cerr << "ostrevane: " << message << '\n';
-    throw CLI::RuntimeError(1);
+    throw platform::Error(message);
 }
 
 }  // namespace
@@ -26,14 +27,11 @@ void AddSettingsCommands(CLI::App& app, Options& /*options*/) {
         "  get APPLICATION SECTION KEY         the value alone; exit 1 when absent\n"
         "  set APPLICATION SECTION KEY VALUE   create or replace the value\n"
         "  delete APPLICATION SECTION KEY      remove the key; exit 1 when absent\n"
-        "Names ignore case. Put -- before a value that begins with a dash.");
-    // At most one; none is told apart so that an unknown word is named.
-    settings->require_subcommand(0, 1);
-    settings->callback([settings] {
-        if (settings->get_subcommands().empty()) {
-            Fail("settings needs one of list, get, set, delete; see 'ostrevane settings --help'");
-        }
-    });
+        "Names ignore case. Put -- before a value that begins with a dash.\n"
+        "list and get print keys and values escaped, so that each stays on its line: a\n"
+        "backslash as \\\\, a TAB, CR or LF as \\t, \\r or \\n, another control\n"
+        "character or DEL as \\xHH (its code in hexadecimal).");
+    settings->require_subcommand(1);
     struct Args {
         std::string application, section, key, value;
     };
@@ -45,8 +43,8 @@ void AddSettingsCommands(CLI::App& app, Options& /*options*/) {
 
     auto* list = settings->add_subcommand(
         "list",
-        "Print every key of a section, one line each: key TAB value; exit 1 when the "
-        "section is absent");
+        "Print every key of a section, one line each: key TAB value, both escaped; exit 1 when "
+        "the section is absent");
     addNames(list);
     list->callback([args] {
         auto all = platform::settings::Default().ReadAll(args->application, args->section);
@@ -54,11 +52,12 @@ void AddSettingsCommands(CLI::App& app, Options& /*options*/) {
             Fail("no section " + args->section + " of application " + args->application);
         }
         for (const auto& s : *all) {
-            std::cout << s.key << '\t' << s.value << '\n';
+            std::cout << ListedColumn(s.key) << '\t' << ListedColumn(s.value) << '\n';
         }
     });
 
-    auto* get = settings->add_subcommand("get", "Print one value alone; exit 1 when it is absent");
+    auto* get =
+        settings->add_subcommand("get", "Print one value alone, escaped; exit 1 when it is absent");
     addNames(get);
     get->add_option("KEY", args->key, "Key name")->required();
     get->callback([args] {
@@ -68,7 +67,7 @@ void AddSettingsCommands(CLI::App& app, Options& /*options*/) {
             Fail("no key " + args->key + " in section " + args->section + " of application " +
                  args->application);
         }
-        std::cout << *value << '\n';
+        std::cout << ListedColumn(*value) << '\n';
     });
 
     auto* set = settings->add_subcommand("set", "Create or replace one value");

@@ -1,7 +1,10 @@
 #include "host/demo_settings.h"
 
+#include "common/error_text.h"
 #include "common/settings_keys.h"
+#include "host/listing.h"
 #include "host/profile_access.h"
+#include "platform/error.h"
 #include "platform/ostrevane/settings_helper.h"
 #include "platform/settings/settings_store.h"
 
@@ -14,6 +17,13 @@ namespace keys = common::keys;
 // The demo's rules, under keys of their own.
 constexpr int kKeywordRule = 101;
 constexpr int kContactRule = 202;
+
+// The folders the demo's settings name.
+constexpr char kArchive[] = "\\\\Personal Folders\\Archive\\2026";
+constexpr char kGlobex[] = "\\\\Personal Folders\\Clients\\Globex";
+constexpr char kAcme[] = "\\\\Personal Folders\\Clients\\Acme";
+constexpr char kApollo[] = "\\\\Personal Folders\\Projects\\Apollo";
+constexpr const char* kDemoFolders[] = {kArchive, kGlobex, kAcme, kApollo};
 
 // Writes a folder's path text and ids under three keys.
 void SaveFolder(mailstore::Profile& profile, const std::string& path, const std::string& nameKey,
@@ -29,14 +39,23 @@ void SaveFolder(mailstore::Profile& profile, const std::string& path, const std:
 
 }  // namespace
 
+void CheckDemoFolders(mailstore::Profile& profile) {
+    for (const char* path : kDemoFolders) {
+        if (!profile.FolderByLevels(ParseListedPath(path))) {
+            throw platform::Error(common::DemoFolderMissing(path, profile.Name()));
+        }
+    }
+}
+
 void WriteDemoSettings(mailstore::Profile& profile) {
-    SaveFolder(profile, "\\\\Personal Folders\\Archive\\2026", keys::MoveToFolderName,
-               keys::MoveToFolderEntryId, keys::MoveToFolderStoreId);
+    CheckDemoFolders(profile);
+    SaveFolder(profile, kArchive, keys::MoveToFolderName, keys::MoveToFolderEntryId,
+               keys::MoveToFolderStoreId);
     auto app = ostrevane::SettingsHelper().SettingsAppName();
     platform::settings::SaveSetting(app, keys::SectionPlovanex, keys::FromAccount(1),
                                     "team@example.com");
-    SaveFolder(profile, "\\\\Personal Folders\\Clients\\Globex", keys::FromOutlookFolderName(1),
-               keys::FromOutlookFolderEntryId(1), keys::FromOutlookFolderStoreId(1));
+    SaveFolder(profile, kGlobex, keys::FromOutlookFolderName(1), keys::FromOutlookFolderEntryId(1),
+               keys::FromOutlookFolderStoreId(1));
 
     // A keyword rule and a contact rule, as the rule editors write them.
     const auto save = [&app](const std::string& key, const std::string& value) {
@@ -47,16 +66,14 @@ void WriteDemoSettings(mailstore::Profile& profile) {
     };
     save(rule(kKeywordRule, keys::Keywords), "Acme");
     save(rule(kKeywordRule, keys::KeywordFolderCount), "1");
-    SaveFolder(profile, "\\\\Personal Folders\\Clients\\Acme",
-               rule(kKeywordRule, keys::KeywordFolderName, 1),
+    SaveFolder(profile, kAcme, rule(kKeywordRule, keys::KeywordFolderName, 1),
                rule(kKeywordRule, keys::KeywordFolderEntryId, 1),
                rule(kKeywordRule, keys::KeywordFolderStoreId, 1));
     save(rule(kContactRule, keys::AssocContactCount), "1");
     save(rule(kContactRule, keys::AssocContactName, 1), "Project Lead");
     save(rule(kContactRule, keys::AssocContactTag, 1), "lead@example.com");
     save(rule(kContactRule, keys::AssocFolderCount), "1");
-    SaveFolder(profile, "\\\\Personal Folders\\Projects\\Apollo",
-               rule(kContactRule, keys::AssocFolderName, 1),
+    SaveFolder(profile, kApollo, rule(kContactRule, keys::AssocFolderName, 1),
                rule(kContactRule, keys::AssocFolderEntryId, 1),
                rule(kContactRule, keys::AssocFolderStoreId, 1));
     // Keywords first, then contacts, then the default folder and overrides.

@@ -10,7 +10,12 @@ namespace host {
 // rule (Acme goes to Personal Folders\Clients\Acme) and a contact rule
 // (Project Lead goes to Personal Folders\Projects\Apollo), with keywords
 // tried first, then contacts, then the default folder and the overrides.
-// Needs the demo layout in the profile.
+// Needs the demo layout in the profile: where a folder it names is missing
+// it raises, as CheckDemoFolders does, and writes nothing.
 void WriteDemoSettings(mailstore::Profile& profile);
+
+// Raises, naming the folder, when the profile lacks a folder that the demo's
+// settings name.
+void CheckDemoFolders(mailstore::Profile& profile);
 
 }  // namespace host

@@ -1,9 +1,14 @@
 #include "host/profile_access.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <set>
+#include <system_error>
 
+#include "common/error_text.h"
 #include "host/listing.h"
 #include "platform/error.h"
+#include "platform/home.h"
 #include "platform/settings/settings_store.h"
 
 namespace host {
@@ -15,7 +20,47 @@ void WriteCurrentProfile(const std::string& name) {
                                     "HalvoxSoftware - " + name);
 }
 
+// What a path names that is no folder.
+const char* KindOf(std::filesystem::file_type type) {
+    using std::filesystem::file_type;
+    switch (type) {
+        case file_type::regular:
+            return common::kHomeRegularFile;
+        case file_type::fifo:
+            return common::kHomeFifo;
+        case file_type::socket:
+            return common::kHomeSocket;
+        case file_type::block:
+        case file_type::character:
+            return common::kHomeDevice;
+        default:
+            return common::kHomeOtherKind;
+    }
+}
+
 }  // namespace
+
+void CheckHome() {
+    namespace fs = std::filesystem;
+    const fs::path home = platform::Home();
+    const char* variable = std::getenv("OSTREVANE_HOME");
+    const bool fromVariable = variable && *variable;
+    const auto fail = [&](const std::string& what) {
+        return platform::Error(common::HomeNotAFolder(fromVariable, home.string(), what));
+    };
+    std::error_code ec;
+    const fs::file_status status = fs::status(home, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        throw fail(common::HomeUnreachable(ec.message()));
+    }
+    if (fs::exists(status) && !fs::is_directory(status)) {
+        throw fail(KindOf(status.type()));
+    }
+    // A link to nothing: nothing can be made there.
+    if (!fs::exists(status) && fs::is_symlink(fs::symlink_status(home, ec))) {
+        throw fail(common::kHomeDanglingLink);
+    }
+}
 
 mailstore::ProfilePtr OpenProfile(const std::string& name) {
     auto profile = mailstore::Profile::Open(name);

@@ -12,6 +12,10 @@ namespace host {
 // another.
 inline constexpr const char* kDefaultOutlookVersion = "11.0.8217";
 
+// Raises when the home (OSTREVANE_HOME, else its default) names something
+// other than a folder, saying what it names.
+void CheckHome();
+
 // Opens the profile of that name (raising when there is none) and writes
 // `CurrentProfile` for it.
 mailstore::ProfilePtr OpenProfile(const std::string& name);

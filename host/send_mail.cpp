@@ -4,6 +4,7 @@
 
 #include "host/chooser_driver.h"
 #include "host/gui.h"
+#include "host/host_reports.h"
 #include "host/inspector_window.h"
 #include "host/profile_access.h"
 #include "host/running_add_ins.h"
@@ -41,8 +42,7 @@ std::string WithUnsentMailPlace(std::string reason, const outlook::ItemPtr& item
 
 }  // namespace
 
-void SendMail(const Options& options, const SendRequest& request, std::ostream& out,
-              std::ostream& notes) {
+void SendMail(const Options& options, const SendRequest& request, std::ostream& out) {
     auto profile = OpenProfile(options.profile);
     std::optional<ChooserAnswer> answer;
     if (request.choose) {
@@ -51,7 +51,7 @@ void SendMail(const Options& options, const SendRequest& request, std::ostream& 
             FolderAt(*profile, answer->path);
         }
     }
-    const auto tell = [&notes](const std::string& note) { notes << "ostrevane: " << note << '\n'; };
+    const auto tell = [](const std::string& note) { ReportHostNote(note); };
 
     Gui gui(/*offscreen=*/true);
     // Nobody reads a message box here: its text goes to the notes.

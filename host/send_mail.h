@@ -22,9 +22,8 @@ struct SendRequest {
 
 // Composes the mail in an item window with the registered modules loaded,
 // sends it and prints every folder that then holds it or a copy of it.
-// Notes go to `notes`. Raises platform::Error when the mail was not sent or
+// Notes go to the log and the installed sink. Raises platform::Error when the mail was not sent or
 // a chooser could not be answered as asked.
-void SendMail(const Options& options, const SendRequest& request, std::ostream& out,
-              std::ostream& notes);
+void SendMail(const Options& options, const SendRequest& request, std::ostream& out);
 
 }  // namespace host

@@ -52,12 +52,20 @@ bool MatchVisibility() {
 }
 
 // KeepGoingWanted is not 0. A value that is no number counts as 0, so the
-// build stops as on Cancel; that error is reported with the walk's step.
+// build stops as on Cancel; that error is reported with the walk's step. A
+// 0, or no value, is told as the reason the build stops.
 bool KeepGoingWanted(int step) {
     const std::string value = GetSetting(keys::KeepGoingWanted, keys::KeepGoingWantedDefault);
-    return Trapped({common::Source("DescendThruFolders")}, [&](long& at) {
+    const std::string source = common::Source("DescendThruFolders");
+    return Trapped({source}, [&](long& at) {
         at = step;
-        return vb::ToInteger(value) != 0;
+        if (vb::ToInteger(value) != 0) {
+            return true;
+        }
+        const bool absent = !settings::Default().Find(Helper().SettingsAppName(),
+                                                      keys::SectionPlovanex, keys::KeepGoingWanted);
+        ReportError(common::BuildStoppedByKeepGoingWanted(absent), 0, source);
+        return false;
     });
 }
 

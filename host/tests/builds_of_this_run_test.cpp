@@ -53,10 +53,15 @@ class BuildsOfThisRunTest : public testkit::HomeTest {
         }
         return !fs::exists(entry);
     }
-    static std::string SaidByTheWait(host::BuildsOfThisRun& builds, std::chrono::seconds limit) {
-        testing::internal::CaptureStderr();
+    // The notes of the wait, one a line.
+    std::string SaidByTheWait(host::BuildsOfThisRun& builds, std::chrono::seconds limit) {
+        home.Capture().Clear();
         builds.WaitForThem(limit);
-        return testing::internal::GetCapturedStderr();
+        std::string said;
+        for (const auto& report : home.Capture().Reports()) {
+            said += report.source + ": " + report.message + "\n";
+        }
+        return said;
     }
 };
 
@@ -85,7 +90,7 @@ TEST_F(BuildsOfThisRunTest, ARunningBuildIsWaitedForSayingSo) {
     const pid_t pid = Start();
     ASSERT_GT(pid, 0);
     const std::string said = SaidByTheWait(builds, std::chrono::seconds(0));
-    EXPECT_THAT(said, HasSubstr("ostrevane: waiting for the index build to finish"));
+    EXPECT_THAT(said, HasSubstr("Ostrevane: waiting for the index build to finish"));
     EXPECT_THAT(said, HasSubstr("did not finish within 0 s"));
     fs::remove(Hold());
     EXPECT_TRUE(Reaped(pid));

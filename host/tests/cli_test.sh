@@ -37,6 +37,8 @@ check "folder add" 0 "$ostrevane" folder add '\\Personal Folders\Clients' Initec
 check "folder add twice" 1 "$ostrevane" folder add '\\Personal Folders\Clients' Initech
 check "folder add with a backslash" 1 "$ostrevane" folder add '\\Personal Folders\Clients' 'Acme\Europe'
 expect "backslash named" "a folder name cannot hold the character '\\'"
+check "folder add not UTF-8" 1 "$ostrevane" folder add '\\Personal Folders\Clients' $'caf\xe9'
+expect "byte named" "a folder name must be UTF-8 text: its byte 4, 0xE9"
 check "folder add under nothing" 1 "$ostrevane" folder add '\\Personal Folders\Nope' X
 expect "unknown path named" "no folder at '\\\\Personal Folders\\Nope'"
 check "send" 0 "$ostrevane" send --to lead@example.com --subject Hello --from team@example.com

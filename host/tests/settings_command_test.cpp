@@ -24,13 +24,19 @@ TEST_F(SettingsCommandTest, SetGetListDeleteRoundTrip) {
         Ostrevane({"settings", "set", "ostrevane", "PLOVANEX", "order1", "--", "-1"}).exitCode, 0);
     EXPECT_EQ(platform::settings::GetSetting("Ostrevane", "Plovanex", "Order1", ""), "-1");
 
+    // Printed as listings write text, each on its one line.
     auto get = Ostrevane({"settings", "get", "Ostrevane", "Plovanex", "MoveToFolderName"});
     EXPECT_EQ(get.exitCode, 0);
-    EXPECT_EQ(get.out, "\\\\Mailbox\\Sent Items\n");
+    EXPECT_EQ(get.out, "\\\\\\\\Mailbox\\\\Sent Items\n");
+    platform::settings::SaveSetting("Ostrevane", "Plovanex", "Two\nLines", "a\tb\r\nc\x01");
+    auto lines = Ostrevane({"settings", "get", "Ostrevane", "Plovanex", "Two\nLines"});
+    EXPECT_EQ(lines.out, "a\\tb\\r\\nc\\x01\n");
 
     auto list = Ostrevane({"settings", "list", "Ostrevane", "Plovanex"});
     EXPECT_EQ(list.exitCode, 0);
-    EXPECT_EQ(list.out, "Order1\t-1\nMoveToFolderName\t\\\\Mailbox\\Sent Items\nEmpty\t\n");
+    EXPECT_EQ(list.out,
+              "Order1\t-1\nMoveToFolderName\t\\\\\\\\Mailbox\\\\Sent Items\nEmpty\t\n"
+              "Two\\nLines\ta\\tb\\r\\nc\\x01\n");
 
     EXPECT_EQ(Ostrevane({"settings", "delete", "Ostrevane", "Plovanex", "Order1"}).exitCode, 0);
     EXPECT_FALSE(platform::settings::Default().Find("Ostrevane", "Plovanex", "Order1"));
@@ -70,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{{"settings", "set", "Ostrevane", "Plovanex", "Order1"}, "VALUE is required"},
         FailureCase{{"settings", "rename"}, "rename"},
         FailureCase{{"settings"}, "settings needs one of list, get, set, delete"},
-        FailureCase{{}, "subcommand is required"}));
+        FailureCase{{}, "ostrevane needs one of settings"}));
 
 TEST_F(SettingsCommandTest, DamagedStoreGivesAnErrorNamingTheFile) {
     std::ofstream(home.Path() / "settings.db", std::ios::binary) << std::string(4096, 'x');

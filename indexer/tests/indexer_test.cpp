@@ -216,7 +216,8 @@ TEST_F(KestruneTest, NamesReadBackUnchangedAndAcuteALeavesOutItsSubtree) {
 // when a folder's name holds bytes that are no UTF-8.
 TEST_F(KestruneTest, NameThatIsNoUtf8IsWrittenAsUtf8) {
     const std::string team = "\\\\Mailbox - Team Desk\\";
-    demo_.Folder(team + "Caf\xE9");
+    // As another program wrote it: the profile refuses to make such a name.
+    demo_.Folder(team + "Cafe").SetName(team + "Cafe", "Caf\xE9");
 
     kestrune::BuildIndex();
 
@@ -279,8 +280,19 @@ TEST_F(KestruneTest, KeepGoingWantedZeroStopsAfterTheFirstFolderAndWritesNothing
     common::AppendIndexRow(expected, "Inbox", "\\\\Personal Folders\\Inbox");
     EXPECT_EQ(kestrune::ProcessNextStore(session->Stores(), 1, 0), expected);
     EXPECT_FALSE(kestrune::Program().keepGoing);
+    // Why it stopped is told once, as a note.
+    const auto stopped = [](const char* value) {
+        return ostrevane::Report{std::string("The index was not rebuilt: KeepGoingWanted is ") +
+                                     value +
+                                     "; the add-in writes 1 when it opens an explorer and 0 at "
+                                     "its shut-down, which stops a build",
+                                 0, "Plovanex.DescendThruFolders"};
+    };
+    EXPECT_THAT(Reports(), ElementsAre(stopped("0")));
 
-    // An absent key reads 0 too: the build ends without touching the index.
+    // An absent key reads 0 too: the build ends without touching the index,
+    // as on a new home where no add-in ran.
+    home.Capture().Clear();
     platform::settings::Default().Delete("Ostrevane", keys::SectionPlovanex, keys::KeepGoingWanted);
     WriteFile(Data("MyFolderList.xml"), "old index");
     kestrune::BuildIndex();
@@ -288,6 +300,7 @@ TEST_F(KestruneTest, KeepGoingWantedZeroStopsAfterTheFirstFolderAndWritesNothing
     EXPECT_EQ(Find(keys::RebuildingIndexStatus), "0");
     EXPECT_EQ(Find(keys::LoadRefreshWanted), "1");
     EXPECT_THAT(home.Capture().Texts(), ElementsAre("Rebuilding index..."));
+    EXPECT_THAT(Reports(), ElementsAre(stopped("not set, which counts as 0")));
 }
 
 // A KeepGoingWanted that is no number stops the build as Cancel does, with

@@ -1,5 +1,8 @@
 #include "platform/mailstore/profile_impl.h"
 
+#include "common/error_text.h"
+#include "common/utf8.h"
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -199,6 +202,14 @@ void Profile::Impl::CheckFolderName(const std::string& name) const {
         if (c < 0x20 || c == 0x7F) {
             Fail("a folder name cannot hold the character U+" + Hex(c, 4));
         }
+    }
+    // Nor bytes that are no UTF-8: the index would hold another name.
+    for (std::size_t at = 0; at < name.size();) {
+        const common::Utf8Char c = common::DecodeUtf8(name, at);
+        if (c.length == 0) {
+            Fail(common::FolderNameNotUtf8(at + 1, Hex(static_cast<unsigned char>(name[at]), 2)));
+        }
+        at += c.length;
     }
 }
 

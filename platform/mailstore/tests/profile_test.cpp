@@ -280,29 +280,39 @@ TEST_F(ProfileTest, DeleteItemIfUnchangedKeepsWhatAnotherConnectionWrote) {
 }
 
 // A backslash parts a path's levels, so no path could reach a folder whose
-// name holds one; a control character would break a listing's line. Such a
-// name is refused, by name or by code, and nothing changes. A file that
-// already holds one still opens.
+// name holds one; a control character would break a listing's line; bytes
+// that are no UTF-8 reach the index as another name. Such a name is refused,
+// by name, by code or by byte, and nothing changes. A file that already
+// holds one still opens.
 TEST_F(ProfileTest, FolderNameThatNoPathCouldShowIsRefused) {
     Id clients = kit.FolderId("\\\\Personal Folders\\Clients");
     Id acme = kit.FolderId(testkit::DemoPaths::kAcme);
     const auto childrenBefore = p.Children(clients).size();
-    const std::string backslash = "the character '\\'";
+    const std::string backslash = "cannot hold the character '\\'";
+    const auto notUtf8 = [](const char* byte) {
+        return std::string("must be UTF-8 text: its byte ") + byte + ", starts no UTF-8 character";
+    };
     const struct {
         const char* name;
         std::function<void()> change;
-        std::string character;
+        std::string what;
     } cases[] = {
         {"add inside", [&] { p.AddFolder(clients, "Acme\\Europe"); }, backslash},
         {"add leading", [&] { p.AddFolder(clients, "\\Initech"); }, backslash},
         {"add trailing", [&] { p.AddFolder(clients, "Initech\\"); }, backslash},
         {"add only", [&] { p.AddFolder(clients, "\\"); }, backslash},
         {"rename", [&] { p.RenameFolder(acme, "Acme\\Europe"); }, backslash},
-        {"add TAB", [&] { p.AddFolder(clients, "Tab\there"); }, "the character U+0009"},
-        {"add NUL", [&] { p.AddFolder(clients, std::string("N\0L", 3)); }, "the character U+0000"},
-        {"add U+001F", [&] { p.AddFolder(clients, "\x1F"); }, "the character U+001F"},
-        {"add DEL", [&] { p.AddFolder(clients, "Del\x7F"); }, "the character U+007F"},
-        {"rename LF", [&] { p.RenameFolder(acme, "Two\nlines"); }, "the character U+000A"},
+        {"add TAB", [&] { p.AddFolder(clients, "Tab\there"); }, "cannot hold the character U+0009"},
+        {"add NUL", [&] { p.AddFolder(clients, std::string("N\0L", 3)); },
+         "cannot hold the character U+0000"},
+        {"add U+001F", [&] { p.AddFolder(clients, "\x1F"); }, "cannot hold the character U+001F"},
+        {"add DEL", [&] { p.AddFolder(clients, "Del\x7F"); }, "cannot hold the character U+007F"},
+        {"rename LF", [&] { p.RenameFolder(acme, "Two\nlines"); },
+         "cannot hold the character U+000A"},
+        {"add Latin-1", [&] { p.AddFolder(clients, "caf\xE9"); }, notUtf8("4, 0xE9")},
+        {"add cut short", [&] { p.AddFolder(clients, "Caf\xC3"); }, notUtf8("4, 0xC3")},
+        {"add overlong", [&] { p.AddFolder(clients, "\xC0\xAF"); }, notUtf8("1, 0xC0")},
+        {"rename surrogate", [&] { p.RenameFolder(acme, "A\xED\xA0\x80"); }, notUtf8("2, 0xED")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,8 +320,8 @@ TEST_F(ProfileTest, FolderNameThatNoPathCouldShowIsRefused) {
             c.change();
             ADD_FAILURE() << "accepted";
         } catch (const platform::Error& e) {
-            EXPECT_EQ(e.Description(), "Mail profile " + p.File().string() +
-                                           ": a folder name cannot hold " + c.character);
+            EXPECT_EQ(e.Description(),
+                      "Mail profile " + p.File().string() + ": a folder name " + c.what);
         }
     }
     EXPECT_EQ(p.Children(clients).size(), childrenBefore);
