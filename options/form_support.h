@@ -40,6 +40,9 @@ std::string CheckValueText(Qt::CheckState state);
 // be pasted or dropped in, so the text can only be shortened.
 void TakeNoTyping(QWidget* box);
 
+// The language's Trim: the text without the blanks at both ends.
+std::string Trim(const std::string& text);
+
 // Two texts are equal when ASCII letters are compared without case.
 bool SameTextIgnoringCase(const std::string& a, const std::string& b);
 

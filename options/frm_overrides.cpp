@@ -33,15 +33,6 @@ std::string Named(const char* stem, int n) {
     return stem + std::to_string(n);
 }
 
-// The language's Trim: blanks at both ends.
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 frmOverrides::frmOverrides(QWidget* parent) : ModelessForm(parent) {
