@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/error_text.h"
 #include "common/vb_convert.h"
 #include "platform/error.h"
+#include "platform/widgets/message_box.h"
 #include "platform/widgets/owner_window.h"
 
 namespace plovanex {
@@ -150,6 +152,20 @@ void ModelessForm::Unload() {
 }
 
 void ModelessForm::closeEvent(QCloseEvent* event) {
+    using namespace platform::widgets;
+    if (!unloaded_ && Shown() != loaded_) {
+        const int answer =
+            MsgBox(common::kSaveChangesQuestion, vbYesNoCancel, windowTitle().toStdString(), this);
+        if (answer == vbYes) {
+            SaveChanges();
+        } else if (answer == vbNo) {
+            Unload();
+        }
+        if (!unloaded_) {
+            event->ignore();
+            return;
+        }
+    }
     event->accept();
     Unload();
 }
