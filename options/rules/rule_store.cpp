@@ -75,8 +75,8 @@ void DeleteSettingQuiet(const std::string& key) {
 
 namespace {
 
-// Calls `entry` with the name, the stem (AssocContactName or AssocContactTag),
-// the index and the value of each contact entry of the rule.
+// Calls `entry` with each contact value of the rule, its kind
+// (AssocContactName or AssocContactTag) and its index.
 template <class Entry>
 void ForEachContactEntry(const std::vector<platform::settings::Setting>& all, std::int32_t ruleKey,
                          Entry entry) {
