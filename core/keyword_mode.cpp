@@ -48,7 +48,10 @@ bool MoveToRuleFolders(CProcessOneSentItem& processor, const std::string& prefix
             std::string storeId = GetSetting(prefix + stems.storeId + index, kRuleDefault);
             step = 4;
             std::string who = stems.procedure;
-            result = processor.MoveIt(olItem, entryId, storeId, who);
+            // Every folder gets its call, whatever the calls before it gave.
+            if (processor.MoveIt(olItem, entryId, storeId, who)) {
+                result = true;
+            }
         }
     });
     return result;

@@ -38,8 +38,8 @@ struct RuleFolderStems {
 };
 
 // Files the item into every folder of the rule whose value names begin with
-// prefix, one MoveIt each; the result is that of the last. Absent values read
-// as "0". Reports its errors and then gives the result it had; never throws.
+// prefix, one MoveIt each; true when any of them filed it. Absent values
+// read as "0". Reports its errors and then gives the result it had; never throws.
 bool MoveToRuleFolders(CProcessOneSentItem& processor, const std::string& prefix,
                        outlook::ItemPtr& olItem, const RuleFolderStems& stems);
 

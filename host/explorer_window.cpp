@@ -195,8 +195,10 @@ void ExplorerWindow::closeEvent(QCloseEvent* event) {
         }
     }
     inspectors_.clear();
-    if (options_) {
-        options_->close();
+    // So may each changed form of the options dialog.
+    if (options_ && !options_->close()) {
+        event->ignore();
+        return;
     }
     if (!closed_) {
         closed_ = true;

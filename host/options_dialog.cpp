@@ -164,7 +164,31 @@ void OptionsDialog::ApplyPages() {
     cmdApply_->setEnabled(false);
 }
 
+bool OptionsDialog::CloseOwnedWindows() {
+    QList<QPointer<QWidget>> owned;
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (child->isWindow() && child->isVisible()) {
+            owned.append(child);
+        }
+    }
+    for (const auto& window : owned) {
+        if (window && window->isVisible() && !window->close()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void OptionsDialog::reject() {
+    if (CloseOwnedWindows()) {
+        QDialog::reject();
+    }
+}
+
 void OptionsDialog::accept() {
+    if (!CloseOwnedWindows()) {
+        return;
+    }
     for (const auto& page : pages_) {
         AskPage([&] {
             if (page->Dirty()) {

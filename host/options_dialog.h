@@ -38,8 +38,12 @@ class OptionsDialog : public QDialog {
     // Applies every page that holds changes, then each reloads what it
     // applied. Apply is disabled until a page changes again.
     void ApplyPages();
-    // OK: applies the pages that hold changes and closes.
+    // OK: closes the windows the dialog owns, then applies the pages that
+    // hold changes and closes.
     void accept() override;
+    // Cancel, Escape and the title bar: closes the windows the dialog owns,
+    // then closes.
+    void reject() override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,6 +55,9 @@ class OptionsDialog : public QDialog {
 
   private:
     class Host;
+    // Closes each shown window the dialog owns (the pages' forms); a form
+    // with changes asks whether to save them. False when one stays open.
+    bool CloseOwnedWindows();
     void CurrentPageChanged(int index);
     void ShowHelp(const std::string& caption, const std::string& text);
 

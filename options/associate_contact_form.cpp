@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "common/log_source.h"
 #include "common/settings_keys.h"
@@ -36,6 +38,30 @@ const char* kTag = "Tag";
 
 std::string TagOf(const QLineEdit& box) {
     return box.property(kTag).toString().toStdString();
+}
+
+// The names of the box's text without the blanks around them, each with its
+// tag: a name the rule holds keeps the tag stored with it, each stored
+// contact serving one name; a new name is its own tag.
+std::vector<StoredContact> ContactsOfBox(const std::string& text,
+                                         std::vector<StoredContact> stored) {
+    std::vector<StoredContact> contacts;
+    for (const auto& piece : SplitAtSemicolons(text)) {
+        std::string name = Trim(piece);
+        if (name.empty()) {
+            continue;
+        }
+        const auto held = std::find_if(stored.begin(), stored.end(), [&](const auto& contact) {
+            return Trim(contact.name) == name;
+        });
+        std::string tag = name;
+        if (held != stored.end()) {
+            tag = held->tag;
+            stored.erase(held);
+        }
+        contacts.push_back({std::move(name), std::move(tag)});
+    }
+    return contacts;
 }
 
 }  // namespace
@@ -86,10 +112,8 @@ void AssociateContactForm::SaveContactCount(std::int32_t count) {
 
 void AssociateContactForm::ContactButton_Click() {
     m_chooseContactClicked = true;
-    std::vector<std::string> typed;
-    if (!ContactName->text().isEmpty()) {
-        typed = SplitAtSemicolons(ContactName->text().toStdString());
-    }
+    // Read before the picks take the first indices.
+    const auto typed = ContactsOfBox(ContactName->text().toStdString(), StoredContacts(Key_));
     auto utils = mirelink::CreateMAPIUtils();
     if (Prop().host) {
         if (auto application = Prop().host->OutlookApplication()) {
@@ -135,8 +159,8 @@ void AssociateContactForm::ContactButton_Click() {
     }
     for (std::size_t t = 0; t < typed.size(); ++t) {
         const int index = picks + static_cast<int>(t) + 1;
-        SaveSetting(Key_ + keys::AssocContactName + std::to_string(index), typed[t]);
-        SaveSetting(Key_ + keys::AssocContactTag + std::to_string(index), typed[t]);
+        SaveSetting(Key_ + keys::AssocContactName + std::to_string(index), typed[t].name);
+        SaveSetting(Key_ + keys::AssocContactTag + std::to_string(index), typed[t].tag);
     }
     SaveContactCount(picks + static_cast<std::int32_t>(typed.size()));
 }
@@ -160,16 +184,16 @@ void AssociateContactForm::cmdOk_Click() {
         const std::string text = ContactName->text().toStdString();
         WriteLogLine(kLogSource, "ContactName.Text: " + text);
         list_ = text;
-        const auto names = SplitAtSemicolons(text);
-        const auto count = static_cast<std::int32_t>(names.size());
+        const auto contacts = ContactsOfBox(text, StoredContacts(Key_));
+        const auto count = static_cast<std::int32_t>(contacts.size());
         WriteLogLine(kLogSource, "UpperVal: " + std::to_string(count));
         SaveContactCount(count);
         for (std::int32_t i = 1; i <= count; ++i) {
-            const std::string& name = names[static_cast<std::size_t>(i - 1)];
-            SaveSetting(Key_ + keys::AssocContactName + std::to_string(i), name);
-            WriteLogLine(kLogSource, "Name: " + name);
-            SaveSetting(Key_ + keys::AssocContactTag + std::to_string(i), name);
-            WriteLogLine(kLogSource, "Tag: " + name);
+            const auto& contact = contacts[static_cast<std::size_t>(i - 1)];
+            SaveSetting(Key_ + keys::AssocContactName + std::to_string(i), contact.name);
+            WriteLogLine(kLogSource, "Name: " + contact.name);
+            SaveSetting(Key_ + keys::AssocContactTag + std::to_string(i), contact.tag);
+            WriteLogLine(kLogSource, "Tag: " + contact.tag);
         }
     }
     Confirm();

@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/error_text.h"
 #include "common/vb_convert.h"
 #include "platform/error.h"
+#include "platform/widgets/message_box.h"
 #include "platform/widgets/owner_window.h"
 
 namespace plovanex {
@@ -101,6 +103,14 @@ std::string CheckValueText(Qt::CheckState state) {
     }
 }
 
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
@@ -142,6 +152,20 @@ void ModelessForm::Unload() {
 }
 
 void ModelessForm::closeEvent(QCloseEvent* event) {
+    using namespace platform::widgets;
+    if (!unloaded_ && Shown() != loaded_) {
+        const int answer =
+            MsgBox(common::kSaveChangesQuestion, vbYesNoCancel, windowTitle().toStdString(), this);
+        if (answer == vbYes) {
+            SaveChanges();
+        } else if (answer == vbNo) {
+            Unload();
+        }
+        if (!unloaded_) {
+            event->ignore();
+            return;
+        }
+    }
     event->accept();
     Unload();
 }

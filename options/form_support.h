@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/globals.h"
 #include "platform/error.h"
@@ -40,6 +41,9 @@ std::string CheckValueText(Qt::CheckState state);
 // be pasted or dropped in, so the text can only be shortened.
 void TakeNoTyping(QWidget* box);
 
+// The language's Trim: the text without the blanks at both ends.
+std::string Trim(const std::string& text);
+
 // Two texts are equal when ASCII letters are compared without case.
 bool SameTextIgnoringCase(const std::string& a, const std::string& b);
 
@@ -62,6 +66,10 @@ Form& LibraryForm(QPointer<Form>& instance, QWidget* parent) {
 // opens; as a dialog of that window, the window manager keeps it above it. Unloading it (its own
 // buttons, or a close by the window frame) runs Form_Unload, closes it and lets it go; the library
 // then makes a new one at the next use.
+//
+// A close by the window frame, or by the window that owns it, while the form
+// shows other values than it loaded asks whether to save them: Yes saves as
+// OK does, No unloads, Cancel (or an OK that refuses) keeps the form.
 class ModelessForm : public QWidget {
   public:
     bool Unloaded() const { return unloaded_; }
@@ -74,8 +82,16 @@ class ModelessForm : public QWidget {
     void Unload();
     void closeEvent(QCloseEvent* event) override;
 
+    // The values OK saves, as the form shows them.
+    virtual std::vector<std::string> Shown() const = 0;
+    // The form's OK: saves and unloads, or keeps the form open.
+    virtual void SaveChanges() = 0;
+    // The values shown now are the ones the form loaded.
+    void MarkLoaded() { loaded_ = Shown(); }
+
   private:
     bool unloaded_ = false;
+    std::vector<std::string> loaded_;
 };
 
 }  // namespace plovanex

@@ -93,12 +93,23 @@ frmAdvancedOptions::frmAdvancedOptions(QWidget* parent) : ModelessForm(parent) {
     StackAboveButtons(this, {Frame1, Frame2}, cmdOk, cmdCancel);
     resize(420, 260);
 
-    connect(cmdOk, &QPushButton::clicked, this,
-            [this] { Guarded("frmAdvancedOptions.cmdOk_Click", [this] { cmdOk_Click(); }); });
+    connect(cmdOk, &QPushButton::clicked, this, &frmAdvancedOptions::SaveChanges);
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
         Guarded("frmAdvancedOptions.cmdCancel_Click", [this] { cmdCancel_Click(); });
     });
     Form_Load();
+    MarkLoaded();
+}
+
+std::vector<std::string> frmAdvancedOptions::Shown() const {
+    return {CheckValueText(chkOverrideSendButton->checkState()),
+            CheckValueText(chkMoveWanted->checkState()),
+            CheckValueText(chkIndexPublicFoldersWanted->checkState()),
+            cboPriority->currentText().toStdString(), txtDelayLength->text().toStdString()};
+}
+
+void frmAdvancedOptions::SaveChanges() {
+    Guarded("frmAdvancedOptions.cmdOk_Click", [this] { cmdOk_Click(); });
 }
 
 void frmAdvancedOptions::Form_Load() {

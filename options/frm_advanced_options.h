@@ -21,6 +21,10 @@ class frmAdvancedOptions : public ModelessForm {
     // The longest pause the box takes, in milliseconds.
     static constexpr int kLongestDelay = 60000;
 
+  protected:
+    std::vector<std::string> Shown() const override;
+    void SaveChanges() override;
+
   private:
     void Form_Load();
     void cmdOk_Click();

@@ -33,15 +33,6 @@ std::string Named(const char* stem, int n) {
     return stem + std::to_string(n);
 }
 
-// The language's Trim: blanks at both ends.
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 frmOverrides::frmOverrides(QWidget* parent) : ModelessForm(parent) {
@@ -85,8 +76,7 @@ frmOverrides::frmOverrides(QWidget* parent) : ModelessForm(parent) {
     StackAboveButtons(this, {Frame1}, cmdOk, cmdCancel);
     resize(760, 280);
 
-    connect(cmdOk, &QPushButton::clicked, this,
-            [this] { Guarded("frmOverrides.cmdOk_Click", [this] { cmdOk_Click(); }); });
+    connect(cmdOk, &QPushButton::clicked, this, &frmOverrides::SaveChanges);
     connect(cmdCancel, &QPushButton::clicked, this,
             [this] { Guarded("frmOverrides.cmdCancel_Click", [this] { cmdCancel_Click(); }); });
 }
@@ -103,6 +93,7 @@ void frmOverrides::ShowIt(std::string& appName, std::string& section,
     if (!loaded_) {
         loaded_ = true;
         Form_Load();
+        MarkLoaded();
     }
     ShowModeless();
 }
@@ -124,6 +115,23 @@ void frmOverrides::Form_Load() {
             row.record->StoreID = read(keys::FromOutlookFolderStoreId(n));
         }
     }
+}
+
+// Per row the account as typed and the folder of its record.
+std::vector<std::string> frmOverrides::Shown() const {
+    std::vector<std::string> shown;
+    for (const auto& row : rows_) {
+        shown.push_back(row.txtFromAccount->text().toStdString());
+        if (row.record) {
+            shown.insert(shown.end(),
+                         {row.record->FolderName, row.record->EntryID, row.record->StoreID});
+        }
+    }
+    return shown;
+}
+
+void frmOverrides::SaveChanges() {
+    Guarded("frmOverrides.cmdOk_Click", [this] { cmdOk_Click(); });
 }
 
 void frmOverrides::Form_Unload() {

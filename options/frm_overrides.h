@@ -29,6 +29,8 @@ class frmOverrides : public ModelessForm {
 
   protected:
     void Form_Unload() override;
+    std::vector<std::string> Shown() const override;
+    void SaveChanges() override;
 
   private:
     void Form_Load();

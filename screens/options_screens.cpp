@@ -76,9 +76,12 @@ const screens::Registration addressBook("address-book", [](screens::Shot& shot) 
     auto application = DemoApplication();
     auto utils = mirelink::CreateMAPIUtils();
     utils->SetMAPIOBJECT(application->GetNamespace("MAPI")->MAPIOBJECT());
-    shot.Take(new platform::widgets::AddressBookDialog(
+    auto* dialog = new platform::widgets::AddressBookDialog(
         {.title = "Select addresses to associate", .recipLists = 1, .toLabel = "Add"},
-        utils->AddressEntries()));
+        utils->AddressEntries());
+    dialog->SelectEntries({"lead@example.com", "team@example.com"});
+    dialog->AddSelected(1);
+    shot.Take(dialog);
 });
 
 }  // namespace

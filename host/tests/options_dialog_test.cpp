@@ -20,7 +20,9 @@
 #include <functional>
 
 #include "host/engine.h"
+#include "host/explorer_window.h"
 #include "host/options_dialog.h"
+#include "host/tests/windows_fixture.h"
 #include "indexer/global.h"
 #include "options/uc1.h"
 #include "platform/ostrevane/settings_helper.h"
@@ -30,6 +32,7 @@
 #include "platform/testkit/qt_application.h"
 #include "platform/testkit/qt_windows.h"
 #include "platform/testkit/testkit.h"
+#include "platform/widgets/message_box.h"
 
 namespace {
 
@@ -130,6 +133,73 @@ TEST_F(OptionsDialogTest, ApplyOkAndCancel) {
     Press(*dialog, "cmdOK");
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(Stored("Plovanex", "Order1"), "1");
+}
+
+// OK or Cancel of the dialog first closes the page's forms: each with
+// changes asks whether to save them, and Cancel there keeps the dialog, the
+// forms and the page's changes as they are.
+TEST_F(OptionsDialogTest, ClosingAsksEachChangedFormOfThePage) {
+    using namespace platform::widgets;
+    platform::settings::SaveSetting("Ostrevane", "Plovanex", "PromptOutlookFolder", "False");
+    dialog->AddPage(std::make_shared<plovanex::UC1>());
+    struct Case {
+        const char* name;
+        const char* button;
+        int answer;
+        bool closes;
+        std::vector<std::string> stored;
+    };
+    const Case cases[] = {
+        {"OkYes", "cmdOK", vbYes, true, {"250", "team@example.com", "2"}},
+        {"OkNo", "cmdOK", vbNo, true, {"<absent>", "<absent>", "2"}},
+        {"OkCancel", "cmdOK", vbCancel, false, {"<absent>", "<absent>", "<absent>"}},
+        {"CancelYes", "cmdCancel", vbYes, true, {"250", "team@example.com", "<absent>"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* key : {"DelayLength", "FromAccount1", "Order1"}) {
+            if (Stored("Plovanex", key) != "<absent>") {
+                platform::settings::DeleteSetting("Ostrevane", "Plovanex", key);
+            }
+        }
+        dialog->show();
+        QApplication::processEvents();
+        Press(*dialog, "cmdAdvancedSettings");
+        Press(*dialog, "cmdManageOverrides");
+        QWidget* advanced = testkit::ShownWindow("frmAdvancedOptions");
+        QWidget* overrides = testkit::ShownWindow("frmOverrides");
+        ASSERT_TRUE(advanced && overrides);
+        advanced->findChild<QLineEdit*>("txtDelayLength")->setText("250");
+        overrides->findChild<QLineEdit*>("txtFromAccount1")->setText("team@example.com");
+        PickOrder(2);
+
+        std::vector<std::string> asked;
+        {
+            ScopedMessageBoxHook answer(
+                [&](const std::string& prompt, int buttons, const std::string& title) {
+                    EXPECT_EQ(buttons, vbYesNoCancel);
+                    asked.push_back(title + ": " + prompt);
+                    return c.answer;
+                });
+            Press(*dialog, c.button);
+        }
+        const std::vector<std::string> both = {"Advanced Options: Do you want to save changes?",
+                                               "Manage Overrides: Do you want to save changes?"};
+        EXPECT_EQ(asked, c.closes ? both : std::vector<std::string>{both.front()});
+        EXPECT_EQ(dialog->isVisible(), !c.closes);
+        EXPECT_EQ(testkit::ShownWindow("frmAdvancedOptions") != nullptr, !c.closes);
+        EXPECT_EQ(testkit::ShownWindow("frmOverrides") != nullptr, !c.closes);
+        EXPECT_EQ((std::vector<std::string>{Stored("Plovanex", "DelayLength"),
+                                            Stored("Plovanex", "FromAccount1"),
+                                            Stored("Plovanex", "Order1")}),
+                  c.stored);
+        if (!c.closes) {
+            Press(*advanced, "cmdCancel");
+            Press(*overrides, "cmdCancel");
+            Press(*dialog, "cmdCancel");
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // However the dialog closes, the window that opened it is active again, even
@@ -325,6 +395,48 @@ TEST_F(OptionsDialogTest, RunNowThatPromptsAsksThroughTheSearchChooser) {
     Press(*chooser, "cmdOk");
     EXPECT_EQ(kit.Profile()->Item(item).folderId, kit.FolderId(kAcme));
     EXPECT_TRUE(home.Capture().Reports().empty());
+}
+
+// Exit closes the options dialog as it closes the mail windows: Cancel at a
+// changed form of its page stops the exit with every window open, and Yes
+// at the next try saves the form's values.
+class ExplorerOptionsTest : public host_test::WindowsTest {};
+
+TEST_F(ExplorerOptionsTest, ExitAsksForAChangedFormOfTheOptions) {
+    using namespace platform::widgets;
+    host::InstallModule(BinFolder() / "libPlovanexProp.so");
+    auto ns = app->GetNamespace("MAPI");
+    host::ExplorerWindow window(*modules,
+                                app->OpenExplorer(ns->GetDefaultFolder(outlook::olFolderInbox)));
+    window.show();
+    QPointer<QDialog> options = window.ShowOptions();
+    ASSERT_TRUE(options);
+    Press(*options, "cmdAdvancedSettings");
+    QPointer<QWidget> advanced = testkit::ShownWindow("frmAdvancedOptions");
+    ASSERT_TRUE(advanced);
+    advanced->findChild<QLineEdit*>("txtDelayLength")->setText("250");
+
+    std::vector<int> answers = {vbCancel, vbYes};
+    std::size_t asked = 0;
+    ScopedMessageBoxHook hook([&](const std::string& prompt, int, const std::string& title) {
+        EXPECT_EQ(title + ": " + prompt, "Advanced Options: Do you want to save changes?");
+        return asked < answers.size() ? answers[asked++] : vbCancel;
+    });
+    window.findChild<QAction*>("actExit")->trigger();
+    LetRun();
+    EXPECT_EQ(asked, 1u);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(options && options->isVisible());
+    EXPECT_TRUE(advanced && advanced->isVisible());
+    EXPECT_EQ(Stored("Plovanex", "DelayLength"), "<absent>");
+
+    window.close();
+    LetRun();
+    EXPECT_EQ(asked, 2u);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(options);
+    EXPECT_FALSE(advanced);
+    EXPECT_EQ(Stored("Plovanex", "DelayLength"), "250");
 }
 
 }  // namespace

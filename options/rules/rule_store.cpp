@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <exception>
+#include <map>
 #include <system_error>
 #include <vector>
 
@@ -72,36 +73,78 @@ void DeleteSettingQuiet(const std::string& key) {
     }
 }
 
-void DeleteContactsBeyond(const std::string& ruleKey, std::int32_t count) {
-    const auto key = WholeNumber(ruleKey);
-    if (!key) {
-        return;
-    }
-    auto all =
-        platform::settings::GetAllSettings(Helper().SettingsAppName(), keys::SectionPlovanex);
-    if (!all) {
-        return;
-    }
-    std::vector<std::string> beyond;
-    for (const auto& setting : *all) {
-        if (KeyOf(setting.key, keys::AssocStem) != key) {
+namespace {
+
+// Calls `entry` with each contact value of the rule, its kind
+// (AssocContactName or AssocContactTag) and its index.
+template <class Entry>
+void ForEachContactEntry(const std::vector<platform::settings::Setting>& all, std::int32_t ruleKey,
+                         Entry entry) {
+    for (const auto& setting : all) {
+        if (KeyOf(setting.key, keys::AssocStem) != ruleKey) {
             continue;
         }
         const std::string_view name = setting.key;
         const std::string_view stem = name.substr(name.find(keys::AssocStem));
-        for (std::string_view entry : {keys::AssocContactName, keys::AssocContactTag}) {
-            if (!stem.starts_with(entry)) {
+        for (std::string_view kind : {keys::AssocContactName, keys::AssocContactTag}) {
+            if (!stem.starts_with(kind)) {
                 continue;
             }
-            const auto index = WholeNumber(stem.substr(entry.size()));
-            if (index && *index > count) {
-                beyond.push_back(setting.key);
+            if (const auto index = WholeNumber(stem.substr(kind.size()))) {
+                entry(setting, kind, *index);
             }
         }
     }
+}
+
+std::optional<std::vector<platform::settings::Setting>> AllRuleValues() {
+    return platform::settings::GetAllSettings(Helper().SettingsAppName(), keys::SectionPlovanex);
+}
+
+}  // namespace
+
+void DeleteContactsBeyond(const std::string& ruleKey, std::int32_t count) {
+    const auto key = WholeNumber(ruleKey);
+    const auto all = AllRuleValues();
+    if (!key || !all) {
+        return;
+    }
+    std::vector<std::string> beyond;
+    ForEachContactEntry(
+        *all, *key,
+        [&](const platform::settings::Setting& setting, std::string_view, std::int32_t index) {
+            if (index > count) {
+                beyond.push_back(setting.key);
+            }
+        });
     for (const auto& name : beyond) {
         DeleteSettingQuiet(name);
     }
+}
+
+std::vector<StoredContact> StoredContacts(const std::string& ruleKey) {
+    std::vector<StoredContact> contacts;
+    const auto key = WholeNumber(ruleKey);
+    const auto all = AllRuleValues();
+    if (!key || !all) {
+        return contacts;
+    }
+    const std::int32_t count =
+        WholeNumber(GetSetting(ruleKey + keys::AssocContactCount, "0")).value_or(0);
+    std::map<std::int32_t, StoredContact> byIndex;
+    ForEachContactEntry(
+        *all, *key,
+        [&](const platform::settings::Setting& setting, std::string_view kind, std::int32_t index) {
+            if (index < 1 || index > count) {
+                return;
+            }
+            auto& contact = byIndex[index];
+            (kind == keys::AssocContactName ? contact.name : contact.tag) = setting.value;
+        });
+    for (auto& [index, contact] : byIndex) {
+        contacts.push_back(std::move(contact));
+    }
+    return contacts;
 }
 
 }  // namespace plovanex

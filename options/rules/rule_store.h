@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plovanex {
 
@@ -25,5 +26,17 @@ void DeleteSettingQuiet(const std::string& key);
 // Deletes the contact names and tags of the rule whose index lies beyond
 // count, wherever they stand, so that only the counted contacts remain.
 void DeleteContactsBeyond(const std::string& ruleKey, std::int32_t count);
+
+// A contact of a rule: its display name and its tag, the address mail to it
+// is matched by.
+struct StoredContact {
+    std::string name;
+    std::string tag;
+};
+
+// The contacts the rule holds, by index from 1 to its stored count; an index
+// with neither a name nor a tag is left out, and a count that is no whole
+// number counts none.
+std::vector<StoredContact> StoredContacts(const std::string& ruleKey);
 
 }  // namespace plovanex

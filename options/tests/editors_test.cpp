@@ -105,10 +105,10 @@ TEST_F(EditorsTest, TypedNamesAreSavedAtOk) {
     EXPECT_EQ(shown.list, "Ann;;Bob; Cy");
     EXPECT_EQ(shown.folders, "Personal Folders\\Projects\\Apollo");
     EXPECT_EQ(Stored("7AssocContactCount"), "3");
-    EXPECT_EQ(Contacts("7"), (Texts{"1:Ann=Ann", "2:Bob=Bob", "3: Cy= Cy"}));
+    EXPECT_EQ(Contacts("7"), (Texts{"1:Ann=Ann", "2:Bob=Bob", "3:Cy=Cy"}));
     const auto texts = LogTexts();
     for (const char* line : {"m_chooseContactClicked: False", "ContactName.Text: Ann;;Bob; Cy",
-                             "UpperVal: 3", "Name:  Cy", "Tag:  Cy"}) {
+                             "UpperVal: 3", "Name: Cy", "Tag: Cy"}) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), line), texts.end()) << line;
     }
 }
@@ -191,6 +191,72 @@ TEST_F(EditorsTest, FewerContactsLeaveNoneBehind) {
         EXPECT_EQ(Stored("12AssocContactCount"), std::to_string(c.left.size()));
         EXPECT_EQ(Contacts("12"), c.left);
         EXPECT_EQ(Stored("12AssocFolderCount"), "1");
+    }
+}
+
+// OK keeps the stored tag of every name still in the box, however the
+// grid's text spaced the names; a name new to the rule is its own tag.
+TEST_F(EditorsTest, EditKeepsTheTagsOfTheNamesLeft) {
+    const std::string lead = "/o=Example/ou=Site/cn=Recipients/cn=lead";
+    const std::string team = "/o=Example/ou=Site/cn=Recipients/cn=team";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> stored;
+        const char* box;
+        bool pick;
+        Texts saved;
+    };
+    const std::vector<std::pair<std::string, std::string>> picked = {{"Project Lead", lead},
+                                                                     {"Team Desk", team}};
+    const std::vector<std::pair<std::string, std::string>> twoAnns = {{"Ann", "ann@one.example"},
+                                                                      {"Ann", "ann@two.example"}};
+    const Case cases[] = {
+        {"AsTheBoxJoinedThem",
+         picked,
+         "Project Lead; Team Desk",
+         false,
+         {"1:Project Lead=" + lead, "2:Team Desk=" + team}},
+        {"AsTheGridJoinsThem",
+         picked,
+         "Project Lead;Team Desk",
+         false,
+         {"1:Project Lead=" + lead, "2:Team Desk=" + team}},
+        {"OneRemovedOneTyped",
+         picked,
+         " Zed ;Team Desk",
+         false,
+         {"1:Zed=Zed", "2:Team Desk=" + team}},
+        {"OneNameTwice",
+         twoAnns,
+         "Ann;Ann",
+         false,
+         {"1:Ann=ann@one.example", "2:Ann=ann@two.example"}},
+        {"ThenAPick",
+         {{"Team Desk", team}, {"Zed", "zed@example.com"}},
+         "Team Desk; Zed",
+         true,
+         {"1:Project Lead=" + lead, "2:Team Desk=" + team, "3:Zed=zed@example.com"}},
+    };
+    ScopedAddressBook book(mirelink::PickAddresses({"lead@example.com"}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::string, std::string>> values = {
+            {"15AssocContactCount", std::to_string(c.stored.size())}};
+        for (std::size_t i = 0; i < c.stored.size(); ++i) {
+            const std::string index = std::to_string(i + 1);
+            values.push_back({"15AssocContactName" + index, c.stored[i].first});
+            values.push_back({"15AssocContactTag" + index, c.stored[i].second});
+        }
+        Store(values);
+        auto shown = Contact("EDIT", {.key = "15", .list = c.box}, [&c](QWidget& editor) {
+            if (c.pick) {
+                Press(editor, "ContactButton");
+            }
+            Press(editor, "cmdOK");
+        });
+        EXPECT_TRUE(shown.confirmed);
+        EXPECT_EQ(Stored("15AssocContactCount"), std::to_string(c.saved.size()));
+        EXPECT_EQ(Contacts("15"), c.saved);
     }
 }
 

@@ -7,10 +7,13 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <functional>
+#include <utility>
 
 #include "common/settings_keys.h"
 #include "core/globals.h"
 #include "options/prop_library.h"
+#include "options/rules/rule_store.h"
 #include "options/tests/page_fixture.h"
 #include "platform/error.h"
 #include "platform/ostrevane/settings_helper.h"
@@ -247,6 +250,138 @@ TEST_F(OverridesTest, FailedPickIsReportedAndChangesNothing) {
                                                           "Plovanex.cmdFromOutlookFolder2"}}));
     EXPECT_EQ(Box(form, "txtFromOutlookFolder", 2)->text(), "");
     EXPECT_TRUE(Window("frmOverrides"));
+}
+
+// A form closed by its window frame with changes asks whether to save them:
+// Yes saves as OK does (and keeps the form when OK refuses), No leaves the
+// store as it was, Cancel keeps the form. An unchanged form asks nothing.
+class ChangedFormTest : public PageTest {
+  protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        Store({{"PromptOutlookFolder", "False"}});
+        Show();
+    }
+};
+
+TEST_F(ChangedFormTest, ClosingAsksToSave) {
+    using platform::widgets::vbCancel;
+    using platform::widgets::vbNo;
+    using platform::widgets::vbYes;
+    const auto delay = [](const char* text) {
+        return
+            [text](QWidget& form) { form.findChild<QLineEdit*>("txtDelayLength")->setText(text); };
+    };
+    const auto account = [](QWidget& form) {
+        form.findChild<QLineEdit*>("txtFromAccount1")->setText("team@example.com");
+    };
+    const auto folder = [this](QWidget& form) {
+        ScopedPickFolder picker(kAcme);
+        Click("cmdFromChooseOutlook1", &form);
+    };
+    const Box advanced = {"Do you want to save changes?", "Advanced Options"};
+    const Box overrides = {"Do you want to save changes?", "Manage Overrides"};
+    const Box refused = {"The pause delay must be a whole number of milliseconds from 0 to 60000.",
+                         "Advanced Options"};
+    struct Case {
+        const char* name;
+        const char* button;
+        const char* window;
+        std::function<void(QWidget&)> change;
+        int answer;
+        std::vector<Box> asked;
+        bool open;
+        std::pair<std::string, std::string> stored;
+    };
+    const Case cases[] = {
+        {"AdvancedYes",
+         "cmdAdvancedSettings",
+         "frmAdvancedOptions",
+         delay("250"),
+         vbYes,
+         {advanced},
+         false,
+         {keys::DelayLength, "250"}},
+        {"AdvancedNo",
+         "cmdAdvancedSettings",
+         "frmAdvancedOptions",
+         delay("250"),
+         vbNo,
+         {advanced},
+         false,
+         {keys::DelayLength, "<absent>"}},
+        {"AdvancedCancel",
+         "cmdAdvancedSettings",
+         "frmAdvancedOptions",
+         delay("250"),
+         vbCancel,
+         {advanced},
+         true,
+         {keys::DelayLength, "<absent>"}},
+        {"AdvancedYesRefused",
+         "cmdAdvancedSettings",
+         "frmAdvancedOptions",
+         delay(""),
+         vbYes,
+         {advanced, refused},
+         true,
+         {keys::DelayLength, "<absent>"}},
+        {"AdvancedUnchanged",
+         "cmdAdvancedSettings",
+         "frmAdvancedOptions",
+         [](QWidget&) {},
+         vbYes,
+         {},
+         false,
+         {keys::DelayLength, "<absent>"}},
+        {"OverridesYes",
+         "cmdManageOverrides",
+         "frmOverrides",
+         account,
+         vbYes,
+         {overrides},
+         false,
+         {keys::FromAccount(1), "team@example.com"}},
+        {"OverridesFolderNo",
+         "cmdManageOverrides",
+         "frmOverrides",
+         folder,
+         vbNo,
+         {overrides},
+         false,
+         {keys::FromOutlookFolderName(1), "<absent>"}},
+        {"OverridesUnchanged",
+         "cmdManageOverrides",
+         "frmOverrides",
+         [](QWidget&) {},
+         vbYes,
+         {},
+         false,
+         {keys::FromAccount(1), "<absent>"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& key :
+             {std::string(keys::DelayLength), keys::FromAccount(1), keys::FromOutlookFolderName(1),
+              keys::FromOutlookFolderEntryId(1), keys::FromOutlookFolderStoreId(1)}) {
+            plovanex::DeleteSettingQuiet(key);
+        }
+        Click(c.button);
+        QWidget* form = Window(c.window);
+        ASSERT_TRUE(form);
+        c.change(*form);
+        {
+            Boxes boxes(c.answer);
+            form->close();
+            EXPECT_EQ(boxes.Shown(), c.asked);
+        }
+        EXPECT_EQ(Window(c.window) != nullptr, c.open);
+        EXPECT_EQ(Stored(c.stored.first), c.stored.second);
+        if (c.open) {
+            Click("cmdCancel", form);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(OwnersTest, MessageBoxesOpenOverTheFormTheyAreAbout) {
              ASSERT_TRUE(form);
              Find<QLineEdit>("txtDelayLength", form)->setText("");
              Click("cmdOk", form);
-             form->close();
+             Click("cmdCancel", form);
          }},
         {"KeywordForm", [&] { addEmptyRule(kKeywordTab); }},
         {"AssociateContactForm", [&] { addEmptyRule(kContactTab); }},

@@ -49,12 +49,12 @@ ScopedAddressBook::~ScopedAddressBook() {
     mirelink::InstallAddressBookHook(std::move(previous_));
 }
 
-Boxes::Boxes()
-    : hook_([shown = shown_, owners = owners_](const std::string& prompt, int,
-                                               const std::string& title, QWidget* owner) {
+Boxes::Boxes(int answer)
+    : hook_([shown = shown_, owners = owners_, answer](const std::string& prompt, int,
+                                                       const std::string& title, QWidget* owner) {
           shown->push_back({prompt, title});
           owners->push_back(owner ? owner->objectName().toStdString() : "<none>");
-          return platform::widgets::vbOK;
+          return answer;
       }) {}
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,12 +88,15 @@ struct Box {
     std::string prompt;
     std::string title;
     bool operator==(const Box&) const = default;
+    friend void PrintTo(const Box& box, std::ostream* out) {
+        *out << "{\"" << box.prompt << "\", \"" << box.title << "\"}";
+    }
 };
 
-// Every message box shown meanwhile, answered OK.
+// Every message box shown meanwhile, answered OK or with the button given.
 class Boxes {
   public:
-    Boxes();
+    explicit Boxes(int answer = platform::widgets::vbOK);
     const std::vector<Box>& Shown() const { return *shown_; }
     // The name of the window each box opened over, "<none>" for none.
     const std::vector<std::string>& Owners() const { return *owners_; }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -212,6 +213,7 @@ AddressBookDialog::AddressBookDialog(const mirelink::AddressBookRequest& request
     list_->setSelectionMode(request.oneAddress ? QAbstractItemView::SingleSelection
                                                : QAbstractItemView::ExtendedSelection);
     chosen_->setObjectName("lstChosen");
+    chosen_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     for (const auto& e : entries_) {
         list_->addItem(QString::fromStdString(e->Name() + " <" + e->SMTPAddress() + ">"));
     }
@@ -227,9 +229,20 @@ AddressBookDialog::AddressBookDialog(const mirelink::AddressBookRequest& request
         connect(button, &QPushButton::clicked, this, [this, type] { AddSelected(type); });
         row->addWidget(button);
     }
+    row->addStretch();
+    remove_ = new QPushButton("Delete", this);
+    remove_->setObjectName("cmdDelete");
+    remove_->setEnabled(false);
+    row->addWidget(remove_);
     layout->addLayout(row);
     layout->addWidget(chosen_);
     AddButtons(this, layout);
+    connect(list_, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { AddEntry(list_->row(item), 1); });
+    connect(remove_, &QPushButton::clicked, this, &AddressBookDialog::RemoveChosen);
+    chosen_->installEventFilter(this);
+    connect(chosen_, &QListWidget::itemSelectionChanged, this,
+            [this] { remove_->setEnabled(!chosen_->selectedItems().isEmpty()); });
 
     // Wide enough for its longest entry and for its title beside the title
     // bar's icon and buttons.
@@ -268,8 +281,39 @@ void AddressBookDialog::SelectEntries(const std::vector<std::string>& smtpAddres
 void AddressBookDialog::AddSelected(int type) {
     for (int i = 0; i < list_->count(); ++i) {
         if (list_->item(i)->isSelected()) {
-            picks_.push_back({entries_[static_cast<size_t>(i)], type});
-            chosen_->addItem(list_->item(i)->text());
+            AddEntry(i, type);
+        }
+    }
+}
+
+void AddressBookDialog::AddEntry(int index, int type) {
+    if (index < 0 || index >= list_->count()) {
+        return;
+    }
+    const auto& entry = entries_[static_cast<size_t>(index)];
+    if (std::any_of(picks_.begin(), picks_.end(), [&entry](const mirelink::AddressBookPick& pick) {
+            return pick.entry == entry;
+        })) {
+        return;
+    }
+    picks_.push_back({entry, type});
+    chosen_->addItem(list_->item(index)->text());
+}
+
+bool AddressBookDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == chosen_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        RemoveChosen();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void AddressBookDialog::RemoveChosen() {
+    for (int i = chosen_->count() - 1; i >= 0; --i) {
+        if (chosen_->item(i)->isSelected()) {
+            delete chosen_->takeItem(i);
+            picks_.erase(picks_.begin() + i);
         }
     }
 }

@@ -71,7 +71,10 @@ class PickFolderDialog : public QDialog {
 };
 
 // The address book: its entries ("lstEntries"), one button per recipient
-// list that moves the selected entries into the chosen ones ("lstChosen").
+// list that moves the selected entries into the chosen ones ("lstChosen"),
+// where each entry stands once. A double-click on an entry adds it to the
+// first list; Delete, the key in the chosen list or the button
+// ("cmdDelete"), takes the selected chosen entries out.
 class AddressBookDialog : public QDialog {
   public:
     AddressBookDialog(const mirelink::AddressBookRequest& request,
@@ -80,13 +83,22 @@ class AddressBookDialog : public QDialog {
     void SelectEntries(const std::vector<std::string>& smtpAddresses);
     // Adds the selected entries to list 1 (To), 2 (CC) or 3 (BCC).
     void AddSelected(int type);
+    // Takes the selected chosen entries out.
+    void RemoveChosen();
     const std::vector<mirelink::AddressBookPick>& Picks() const { return picks_; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // Adds the entry at that row of the entry list, unless it is chosen.
+    void AddEntry(int index, int type);
+
     std::vector<mirelink::AddressEntryPtr> entries_;
     std::vector<mirelink::AddressBookPick> picks_;
     QListWidget* list_;
     QListWidget* chosen_;
+    QPushButton* remove_ = nullptr;
 };
 
 // Installs both dialogs as the hooks of PickFolder and the address book,

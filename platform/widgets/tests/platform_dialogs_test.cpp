@@ -10,12 +10,14 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
 
 #include "platform/testkit/profile_kit.h"
+#include "platform/testkit/qt_windows.h"
 #include "platform/testkit/testkit.h"
 
 namespace {
@@ -51,6 +53,14 @@ class DialogsTest : public testkit::HomeTest {
             answer(*dialog);
         });
     }
+
+    mirelink::MAPIUtilsPtr AddressBookUtils() {
+        auto utils = mirelink::CreateMAPIUtils();
+        utils->SetMAPIOBJECT(ns->MAPIOBJECT());
+        return utils;
+    }
+    const mirelink::AddressBookRequest request{.title = "Select addresses to associate",
+                                               .toLabel = "Add"};
 
     outlook::FolderPtr PathFolder(const std::string& path) {
         return outlook::PickFolderAt(path)(ns);
@@ -181,10 +191,7 @@ TEST_F(DialogsTest, FolderRequestScopesPutThePreviousBack) {
 }
 
 TEST_F(DialogsTest, AddressBookGivesThePickedEntries) {
-    auto utils = mirelink::CreateMAPIUtils();
-    utils->SetMAPIOBJECT(ns->MAPIOBJECT());
-    mirelink::AddressBookRequest request{.title = "Select addresses to associate",
-                                         .toLabel = "Add"};
+    auto utils = AddressBookUtils();
     Answer<platform::widgets::AddressBookDialog>([](platform::widgets::AddressBookDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Select addresses to associate");
         // Its title and every entry show whole: the title beside the title
@@ -209,6 +216,64 @@ TEST_F(DialogsTest, AddressBookGivesThePickedEntries) {
     Answer<platform::widgets::AddressBookDialog>(
         [](platform::widgets::AddressBookDialog& d) { d.reject(); });
     EXPECT_EQ(utils->AddressBook(request), nullptr);
+}
+
+// The chosen list holds each entry once; a double-click on an entry adds it,
+// and Delete, the key or the button, takes the selected chosen entries out.
+TEST_F(DialogsTest, AddressBookChosenListTakesEachEntryOnceAndLetsItGo) {
+    auto utils = AddressBookUtils();
+    Answer<platform::widgets::AddressBookDialog>([](platform::widgets::AddressBookDialog& d) {
+        d.show();
+        auto* entries = d.findChild<QListWidget*>("lstEntries");
+        auto* chosen = d.findChild<QListWidget*>("lstChosen");
+        auto* remove = d.findChild<QPushButton*>("cmdDelete");
+        if (!entries || !chosen || !remove) {
+            ADD_FAILURE() << "a control is missing";
+            d.reject();
+            return;
+        }
+        EXPECT_FALSE(remove->isEnabled());
+        const auto texts = [chosen] {
+            QStringList shown;
+            for (int i = 0; i < chosen->count(); ++i) {
+                shown << chosen->item(i)->text().section(' ', 0, 1);
+            }
+            return shown.join(", ").toStdString();
+        };
+        d.SelectEntries({"team@example.com"});
+        testkit::Press(d, "cmdList1");
+        testkit::Press(d, "cmdList1");
+        EXPECT_EQ(texts(), "Team Desk");
+
+        d.SelectEntries({});
+        const auto doubleClick = [entries](const std::string& address) {
+            for (int i = 0; i < entries->count(); ++i) {
+                if (entries->item(i)->text().contains(QString::fromStdString(address))) {
+                    const QPoint at = entries->visualItemRect(entries->item(i)).center();
+                    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, at);
+                    QTest::mouseDClick(entries->viewport(), Qt::LeftButton, {}, at);
+                }
+            }
+        };
+        doubleClick("contact@acme.example");
+        doubleClick("lead@example.com");
+        doubleClick("team@example.com");
+        EXPECT_EQ(texts(), "Team Desk, Acme Contact, Project Lead");
+
+        chosen->setCurrentRow(0);
+        EXPECT_TRUE(remove->isEnabled());
+        chosen->setFocus();
+        QTest::keyClick(chosen, Qt::Key_Delete);
+        EXPECT_EQ(texts(), "Acme Contact, Project Lead");
+        chosen->setCurrentRow(1);
+        remove->click();
+        EXPECT_EQ(texts(), "Acme Contact");
+        d.accept();
+    });
+    auto picked = utils->AddressBook(request);
+    ASSERT_TRUE(picked);
+    ASSERT_EQ(picked->Count(), 1);
+    EXPECT_EQ(picked->Item(1)->Name(), "Acme Contact");
 }
 
 }  // namespace
