@@ -612,6 +612,78 @@ TEST_F(InspectorTest, ClosingWithChangesAsksWhetherToSave) {
     }
 }
 
+// A module's click and a Send that fails write the boxes to the mail first;
+// a close answered No still leaves the mail as it was when the window opened
+// (a new one goes, a saved draft gets its fields back), and Yes keeps what
+// was typed.
+TEST_F(InspectorTest, NoAfterAClickLeavesTheMailAsItWas) {
+    using namespace platform::widgets;
+    const auto profile = kit.Profile();
+    const auto click = [this](host::InspectorWindow& w) {
+        const int clicks = recorder->Count("QvButtonAction");
+        Find<QToolBar>(&w, "toolbarModules")->actions()[0]->trigger();
+        EXPECT_EQ(recorder->Count("QvButtonAction"), clicks + 1);
+    };
+    const auto send = [](host::InspectorWindow& w) {
+        Find<QPushButton>(&w, "cmdSend")->click();
+        EXPECT_FALSE(w.Item()->Sent());
+    };
+    const struct {
+        const char* what;
+        bool draft;  // opened on a saved draft, else on a new mail
+        const char* to;
+        std::function<void(host::InspectorWindow&)> write;
+        int answer;
+        bool kept;
+    } cases[] = {
+        {"new, a module's click, No", false, "lead@example.com", click, vbNo, false},
+        {"new, a Send that fails, No", false, "Nobody Known", send, vbNo, false},
+        {"draft, a module's click, No", true, "lead@example.com", click, vbNo, true},
+        {"draft, a Send that fails, No", true, "Nobody Known", send, vbNo, true},
+        {"new, a module's click, Yes", false, "lead@example.com", click, vbYes, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int asked = 0;
+        ScopedMessageBoxHook hook([&](const std::string& prompt, int buttons, const std::string&) {
+            if (buttons != vbYesNoCancel) {
+                return vbOK;
+            }
+            ++asked;
+            EXPECT_EQ(prompt, common::kSaveChangesQuestion);
+            return c.answer;
+        });
+        auto item = app->CreateItem(outlook::olMailItem);
+        if (c.draft) {
+            item->SetSubject("saved before");
+            item->SetTo("user@example.com");
+        }
+        const auto id = *profile->ItemByEntryId(item->EntryID());
+        const auto before = profile->Snapshot(id);
+        auto window = std::make_unique<host::InspectorWindow>(*modules, item);
+        window->show();
+        Find<QLineEdit>(window.get(), "txtTo")->setText(c.to);
+        QTest::keyClicks(Find<QLineEdit>(window.get(), "txtSubject"), " typed");
+        c.write(*window);
+        EXPECT_THAT(profile->Item(id).subject, HasSubstr("typed"));
+        window->close();
+        LetRun();
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(window->isVisible());
+        const auto stored = profile->Snapshot(id);
+        ASSERT_EQ(stored.has_value(), c.kept);
+        if (!stored) {
+            continue;
+        }
+        if (c.answer == vbNo) {
+            EXPECT_EQ(*stored, *before);
+        } else {
+            EXPECT_EQ(stored->row.subject, " typed");
+            EXPECT_EQ(stored->recipients.size(), 1u);
+        }
+    }
+}
+
 using ExplorerTest = WindowsTest;
 
 TEST_F(ExplorerTest, MenusFoldersAndNewMail) {
