@@ -752,6 +752,144 @@ TEST_F(ExplorerTest, MenusFoldersAndNewMail) {
     EXPECT_EQ(recorder->Count("QvExplorerClose"), 1);
 }
 
+// The mail windows open on screen, the last opened last.
+std::vector<host::InspectorWindow*> MailWindows() {
+    std::vector<host::InspectorWindow*> out;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* mail = dynamic_cast<host::InspectorWindow*>(top); mail && mail->isVisible()) {
+            out.push_back(mail);
+        }
+    }
+    return out;
+}
+
+// A double-click, Enter or File > Open on a mail of the list shows it in a
+// mail window: a draft saved on closing as it was saved, to edit and send
+// with the modules' controls; a received or sent mail read-only, without
+// Send or the modules' controls.
+TEST_F(ExplorerTest, OpensTheMailOfTheList) {
+    using namespace platform::widgets;
+    using Paths = testkit::DemoPaths;
+    kit.Add(Paths::kInbox,
+            {.subject = "received", .to = "user@example.com", .from = "team@example.com"});
+    host::ExplorerWindow window(
+        *modules,
+        app->OpenExplorer(app->GetNamespace("MAPI")->GetDefaultFolder(outlook::olFolderInbox)));
+    window.show();
+    auto* list = window.findChild<QTableView*>("lstItems");
+    ASSERT_TRUE(list);
+    int asked = 0;
+    ScopedMessageBoxHook yes([&](const std::string&, int, const std::string&) {
+        ++asked;
+        return vbYes;
+    });
+    {
+        auto* mail = window.NewMail();
+        mail->show();
+        mail->Fill({.to = "lead@example.com", .cc = "user@example.com", .subject = "saved draft"});
+        mail->close();
+        LetRun();
+        ASSERT_EQ(asked, 1);
+    }
+    const struct {
+        const char* how;
+        std::function<void(int row)> open;
+    } ways[] = {
+        {"a double-click",
+         [&](int row) {
+             const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+         }},
+        {"Enter",
+         [&](int row) {
+             list->setCurrentIndex(list->model()->index(row, 0));
+             QTest::keyClick(list, Qt::Key_Return);
+         }},
+        {"File > Open",
+         [&](int row) {
+             list->setCurrentIndex(list->model()->index(row, 0));
+             window.findChild<QAction*>("actOpen")->trigger();
+         }},
+    };
+    const struct {
+        const char* folder;
+        const char* subject;
+        const char* from;
+        const char* to;
+        bool readOnly;
+    } mails[] = {
+        {Paths::kDrafts, "saved draft", "user@example.com", "Project Lead", false},
+        {Paths::kInbox, "received", "Team Desk", "Demo User", true},
+    };
+    for (const auto& way : ways) {
+        for (const auto& mail : mails) {
+            SCOPED_TRACE(std::string(way.how) + ", " + mail.subject);
+            ASSERT_TRUE(window.ShowFolder(mail.folder));
+            window.Items().Refresh();
+            ASSERT_EQ(window.Items().rowCount(), 1);
+            way.open(0);
+            LetRun();
+            const auto open = MailWindows();
+            ASSERT_EQ(open.size(), 1u);
+            QWidget* shown = open[0];
+            EXPECT_EQ(shown->windowTitle().toStdString(), std::string(mail.subject) + " - Message");
+            auto* subject = shown->findChild<QLineEdit*>("txtSubject");
+            EXPECT_EQ(subject->text().toStdString(), mail.subject);
+            EXPECT_EQ(subject->isReadOnly(), mail.readOnly);
+            EXPECT_EQ(shown->findChild<QLineEdit*>("txtTo")->text().toStdString(), mail.to);
+            auto* from = shown->findChild<QComboBox*>("cboFrom");
+            EXPECT_EQ(from->currentText().toStdString(), mail.from);
+            EXPECT_EQ(from->isEnabled(), !mail.readOnly);
+            EXPECT_EQ(shown->findChild<QPushButton*>("cmdSend")->isVisible(), !mail.readOnly);
+            EXPECT_EQ(shown->findChild<QToolBar*>("toolbarModules")->isVisible(), !mail.readOnly);
+            shown->close();
+            LetRun();
+        }
+    }
+    EXPECT_EQ(asked, 1);
+
+    // The draft is sent by a module's button, as a new mail would be.
+    recorder->onButton = [this] { app->ActiveInspector()->CurrentItem()->Send(); };
+    ASSERT_TRUE(window.ShowFolder(Paths::kDrafts));
+    auto* draft = window.OpenItem(0);
+    ASSERT_TRUE(draft);
+    QPointer<host::InspectorWindow> alive(draft);
+    draft->findChild<QLineEdit*>("txtSubject")->setText("sent draft");
+    EXPECT_EQ(draft->ClickButton(RecordingModule::kButton), std::nullopt);
+    LetRun();
+    EXPECT_FALSE(alive);
+    EXPECT_THAT(FoldersWith("sent draft"), ElementsAre(Paths::kSentItems));
+    EXPECT_TRUE(home.Capture().Reports().empty());
+}
+
+// A second mail window opens off the first, not over it; a mail already
+// open comes to the front in its own window.
+TEST_F(ExplorerTest, MailWindowsOpenOffEachOther) {
+    using Paths = testkit::DemoPaths;
+    kit.Add(Paths::kInbox, {.subject = "first"});
+    kit.Add(Paths::kInbox, {.subject = "second"});
+    host::ExplorerWindow window(
+        *modules,
+        app->OpenExplorer(app->GetNamespace("MAPI")->GetDefaultFolder(outlook::olFolderInbox)));
+    window.setGeometry(40, 30, 720, 540);
+    window.show();
+    auto* first = window.OpenItem(0);
+    auto* second = window.OpenItem(1);
+    window.findChild<QAction*>("actNewMail")->trigger();
+    ASSERT_TRUE(first && second);
+    const auto open = MailWindows();
+    ASSERT_EQ(open.size(), 3u);
+    for (size_t a = 0; a < open.size(); ++a) {
+        for (size_t b = a + 1; b < open.size(); ++b) {
+            const QPoint apart = open[a]->pos() - open[b]->pos();
+            EXPECT_GE(std::max(std::abs(apart.x()), std::abs(apart.y())), 20) << a << " " << b;
+        }
+    }
+    EXPECT_EQ(window.OpenItem(0), first);
+    EXPECT_EQ(MailWindows().size(), 3u);
+}
+
 // A note shows its first line after its source, if any, in the status bar;
 // the tooltip holds it whole until the note goes.
 TEST_F(ExplorerTest, NoteInTheStatusBar) {
