@@ -13,6 +13,7 @@
 
 #include "platform/ostrevane/module.h"
 #include "platform/ostrevane/module_api.h"
+#include "platform/ostrevane/tests/idle_module.h"
 
 namespace {
 
@@ -20,22 +21,13 @@ namespace fs = std::filesystem;
 
 std::atomic<int> liveObjects{0};
 
-class Module : public ostrevane::ModuleObject, public ostrevane::IModuleAPI {
+class Module : public ostrevane::ModuleObject, public ostrevane_test::IdleModule {
   public:
     Module() { ++liveObjects; }
     ~Module() override { --liveObjects; }
 
     void RegistryName(ostrevane::ModuleResult& r) override { r = std::string("HoldModule"); }
     void FriendlyName(ostrevane::ModuleResult& r) override { r = std::string("Hold Module"); }
-    void QvStartup(ostrevane::EnginePtr&, ostrevane::ModuleResult& r) override { r = 0; }
-    void QvShutdown(ostrevane::ModuleResult& r) override { r = 0; }
-    void QvSendMessage(const std::string&, ostrevane::ModuleResult& r) override {
-        r = std::string("noerror");
-    }
-    void QvExplorerOpen(outlook::ExplorerPtr, ostrevane::ModuleResult& r) override { r = 0; }
-    void QvExplorerClose(outlook::ExplorerPtr, ostrevane::ModuleResult& r) override { r = 0; }
-    void QvExplorerActivate(outlook::ExplorerPtr, ostrevane::ModuleResult& r) override { r = 0; }
-    void QvExplorerDeactivate(outlook::ExplorerPtr, ostrevane::ModuleResult& r) override { r = 0; }
     void QvInspectorOpen(outlook::InspectorPtr, ostrevane::ModuleResult& r) override {
         const char* home = std::getenv("OSTREVANE_HOME");
         const fs::path hold = fs::path(home ? home : ".") / "hold-inspector";
@@ -48,23 +40,6 @@ class Module : public ostrevane::ModuleObject, public ostrevane::IModuleAPI {
         }
         r = 0;
     }
-    void QvInspectorClose(outlook::InspectorPtr, ostrevane::ModuleResult& r) override { r = 0; }
-    void QvInspectorActivate(outlook::InspectorPtr, ostrevane::ModuleResult& r) override { r = 0; }
-    void QvInspectorDeactivate(outlook::InspectorPtr, ostrevane::ModuleResult& r) override {
-        r = 0;
-    }
-    void QvButtonAction(std::int32_t, const std::string&, ostrevane::ModuleResult& r) override {
-        r = 0;
-    }
-    void QvMenuAction(std::int32_t, const std::string&, ostrevane::ModuleResult& r) override {
-        r = 0;
-    }
-    void QvHotkeyAction(std::int32_t, ostrevane::ModuleResult& r) override { r = 0; }
-    void QvItemEvent(std::int32_t&, outlook::ItemPtr&, bool&, std::string&, std::string&,
-                     ostrevane::ModuleResult& r) override {
-        r = 0;
-    }
-    void Version(ostrevane::ModuleResult& r) override { r = std::string("1.0.0"); }
 };
 
 class Factory : public ostrevane::ClassFactory {
