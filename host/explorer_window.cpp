@@ -138,7 +138,7 @@ ExplorerWindow::~ExplorerWindow() = default;
 InspectorWindow* ExplorerWindow::NewMail() {
     try {
         auto application = modules_.Engine()->GetOutlookApplication();
-        return AddInspector(application->CreateItem(outlook::olMailItem));
+        return AddInspector(application->CreateItem(outlook::olMailItem), MailOrigin::NewMail);
     } catch (const std::exception& e) {
         ostrevane::Deliver(ostrevane::Report{e.what(), 1, "Ostrevane.Explorer"});
         return nullptr;
@@ -161,7 +161,8 @@ InspectorWindow* ExplorerWindow::OpenItem(int row) {
         }
         auto* window = AddInspector(
             modules_.Engine()->GetOutlookApplication()->GetNamespace("MAPI")->GetItemFromID(
-                entryId, folder->StoreID()));
+                entryId, folder->StoreID()),
+            MailOrigin::Stored);
         ShowInspector(window);
         return window;
     } catch (const std::exception& e) {
@@ -170,8 +171,8 @@ InspectorWindow* ExplorerWindow::OpenItem(int row) {
     }
 }
 
-InspectorWindow* ExplorerWindow::AddInspector(const outlook::ItemPtr& item) {
-    auto* window = new InspectorWindow(modules_, item);
+InspectorWindow* ExplorerWindow::AddInspector(const outlook::ItemPtr& item, MailOrigin origin) {
+    auto* window = new InspectorWindow(modules_, item, nullptr, origin);
     window->setAttribute(Qt::WA_DeleteOnClose);
     std::erase_if(inspectors_, [](const QPointer<InspectorWindow>& open) { return !open; });
     inspectors_.emplace_back(window);

@@ -20,6 +20,7 @@ namespace host {
 
 class FolderTreeModel;
 class InspectorWindow;
+enum class MailOrigin;
 class ItemListModel;
 class OptionsDialog;
 
@@ -56,7 +57,7 @@ class ExplorerWindow : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    InspectorWindow* AddInspector(const outlook::ItemPtr& item);
+    InspectorWindow* AddInspector(const outlook::ItemPtr& item, MailOrigin origin);
     // Shows a new item window over this one, moved off the item windows
     // that it would cover exactly.
     void ShowInspector(InspectorWindow* window);

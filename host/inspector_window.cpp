@@ -70,7 +70,8 @@ bool IsNewMail(const mailstore::ItemSnapshot& mail) {
 
 }  // namespace
 
-InspectorWindow::InspectorWindow(ModuleHost& modules, outlook::ItemPtr item, QWidget* parent)
+InspectorWindow::InspectorWindow(ModuleHost& modules, outlook::ItemPtr item, QWidget* parent,
+                                 MailOrigin origin)
     : QMainWindow(parent), modules_(modules), item_(std::move(item)) {
     setObjectName("inspector");
     auto* form = new QWidget(this);
@@ -157,7 +158,7 @@ InspectorWindow::InspectorWindow(ModuleHost& modules, outlook::ItemPtr item, QWi
             saved_ = profile_->Snapshot(*itemId_);
         }
         readOnly_ = item_->Sent();
-        isNew_ = saved_ && IsNewMail(*saved_);
+        isNew_ = origin == MailOrigin::NewMail && saved_ && IsNewMail(*saved_);
     } catch (const std::exception& e) {
         saved_.reset();
         ostrevane::Deliver(ostrevane::Report{e.what(), 1, "Ostrevane.Inspector"});
@@ -297,9 +298,6 @@ std::optional<std::string> InspectorWindow::Save() {
 }
 
 std::optional<std::string> InspectorWindow::Send() {
-    if (readOnly_) {
-        return "the mail was sent";
-    }
     // A mail that cannot go keeps what was typed.
     if (auto error = WriteBoxes()) {
         return error;

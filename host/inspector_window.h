@@ -18,6 +18,10 @@ class QToolBar;
 
 namespace host {
 
+// Where a mail window's mail comes from: a new mail, which a window closed
+// untouched takes with it, or one stored before, which stays.
+enum class MailOrigin { NewMail, Stored };
+
 // The mail client's item window on a mail. On an unsent mail: From (the
 // profile's accounts, the default one first), To, Cc, Bcc, Subject, Body and
 // Send, with the buttons the modules gave it in a toolbar and their menu
@@ -31,7 +35,8 @@ namespace host {
 // back, and a new mail's draft goes, unless anyone else wrote to the mail.
 class InspectorWindow : public QMainWindow {
   public:
-    InspectorWindow(ModuleHost& modules, outlook::ItemPtr item, QWidget* parent = nullptr);
+    InspectorWindow(ModuleHost& modules, outlook::ItemPtr item, QWidget* parent = nullptr,
+                    MailOrigin origin = MailOrigin::NewMail);
     ~InspectorWindow() override;
 
     const outlook::InspectorPtr& Inspector() const { return inspector_; }

@@ -860,6 +860,16 @@ TEST_F(ExplorerTest, OpensTheMailOfTheList) {
     LetRun();
     EXPECT_FALSE(alive);
     EXPECT_THAT(FoldersWith("sent draft"), ElementsAre(Paths::kSentItems));
+
+    // An empty draft stored before is no new mail: closed untouched, it stays.
+    const auto empty = kit.Add(Paths::kDrafts, {.sent = false});
+    window.Items().Refresh();
+    ASSERT_EQ(window.Items().rowCount(), 1);
+    auto* stored = window.OpenItem(0);
+    ASSERT_TRUE(stored);
+    stored->close();
+    LetRun();
+    EXPECT_TRUE(kit.Profile()->FindItem(empty));
     EXPECT_TRUE(home.Capture().Reports().empty());
 }
 
