@@ -53,7 +53,6 @@ class InspectorWindow : public QMainWindow {
     // question on closing does; closing without saving then goes back to
     // this. Gives what stopped it.
     std::optional<std::string> Save();
-    bool ReadOnly() const { return readOnly_; }
     // Writes the boxes to the mail and sends it. Gives the mail client's
     // error when it could not; the window then stays open with its text.
     std::optional<std::string> Send();
