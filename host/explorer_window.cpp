@@ -8,6 +8,8 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTreeView>
+#include <algorithm>
+#include <cstdlib>
 
 #include "host/folder_tree_model.h"
 #include "host/inspector_window.h"
@@ -25,6 +27,17 @@ namespace {
 using platform::widgets::MakeControl;
 
 constexpr int kReportShownMs = 15000;
+// How far an item window opens off one it would cover.
+constexpr int kCascade = 28;
+
+// The item's EntryID; empty once it is gone.
+std::string EntryIdOf(outlook::Item& item) {
+    try {
+        return item.EntryID();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
 
 }  // namespace
 
@@ -74,6 +87,9 @@ ExplorerWindow::ExplorerWindow(ModuleHost& modules, outlook::ExplorerPtr explore
     auto* newMail = file->addAction("&New Mail");
     newMail->setObjectName("actNewMail");
     newMail->setShortcut(QKeySequence::New);
+    auto* open = file->addAction("&Open");
+    open->setObjectName("actOpen");
+    open->setShortcut(QKeySequence::Open);
     file->addSeparator();
     auto* exit = file->addAction("E&xit");
     exit->setObjectName("actExit");
@@ -90,10 +106,17 @@ ExplorerWindow::ExplorerWindow(ModuleHost& modules, outlook::ExplorerPtr explore
 
     QObject::connect(newMail, &QAction::triggered, this, [this] {
         if (auto* window = NewMail()) {
-            platform::widgets::CentreOver(window, this);
-            window->show();
+            ShowInspector(window);
         }
     });
+    const auto openCurrent = [this] {
+        if (const QModelIndex current = list_->currentIndex(); current.isValid()) {
+            OpenItem(current.row());
+        }
+    };
+    // A double-click or Enter.
+    QObject::connect(list_, &QAbstractItemView::activated, this, openCurrent);
+    QObject::connect(open, &QAction::triggered, this, openCurrent);
     QObject::connect(exit, &QAction::triggered, this, &QWidget::close);
     QObject::connect(options, &QAction::triggered, this, [this] { ShowOptions(); });
     QObject::connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -115,14 +138,61 @@ ExplorerWindow::~ExplorerWindow() = default;
 InspectorWindow* ExplorerWindow::NewMail() {
     try {
         auto application = modules_.Engine()->GetOutlookApplication();
-        auto* window = new InspectorWindow(modules_, application->CreateItem(outlook::olMailItem));
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        inspectors_.emplace_back(window);
+        return AddInspector(application->CreateItem(outlook::olMailItem), MailOrigin::NewMail);
+    } catch (const std::exception& e) {
+        ostrevane::Deliver(ostrevane::Report{e.what(), 1, "Ostrevane.Explorer"});
+        return nullptr;
+    }
+}
+
+InspectorWindow* ExplorerWindow::OpenItem(int row) {
+    try {
+        const std::string entryId = items_->EntryId(row);
+        auto folder = explorer_->CurrentFolder();
+        if (entryId.empty() || !folder) {
+            return nullptr;
+        }
+        for (const auto& open : inspectors_) {
+            if (open && open->isVisible() && EntryIdOf(*open->Item()) == entryId) {
+                open->raise();
+                open->activateWindow();
+                return open;
+            }
+        }
+        auto* window = AddInspector(
+            modules_.Engine()->GetOutlookApplication()->GetNamespace("MAPI")->GetItemFromID(
+                entryId, folder->StoreID()),
+            MailOrigin::Stored);
+        ShowInspector(window);
         return window;
     } catch (const std::exception& e) {
         ostrevane::Deliver(ostrevane::Report{e.what(), 1, "Ostrevane.Explorer"});
         return nullptr;
     }
+}
+
+InspectorWindow* ExplorerWindow::AddInspector(const outlook::ItemPtr& item, MailOrigin origin) {
+    auto* window = new InspectorWindow(modules_, item, nullptr, origin);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    std::erase_if(inspectors_, [](const QPointer<InspectorWindow>& open) { return !open; });
+    inspectors_.emplace_back(window);
+    return window;
+}
+
+void ExplorerWindow::ShowInspector(InspectorWindow* window) {
+    platform::widgets::CentreOver(window, this);
+    const auto covered = [this, window] {
+        return std::any_of(inspectors_.begin(), inspectors_.end(), [window](const auto& open) {
+            const QPoint apart = open ? open->pos() - window->pos() : QPoint();
+            return open && open != window && open->isVisible() && std::abs(apart.x()) < kCascade &&
+                   std::abs(apart.y()) < kCascade;
+        });
+    };
+    for (size_t moves = 0; moves < inspectors_.size() && covered(); ++moves) {
+        window->move(window->pos() + QPoint(kCascade, kCascade));
+        platform::widgets::KeepOnScreen(window);
+    }
+    window->show();
 }
 
 OptionsDialog* ExplorerWindow::ShowOptions() {

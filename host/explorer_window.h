@@ -20,13 +20,15 @@ namespace host {
 
 class FolderTreeModel;
 class InspectorWindow;
+enum class MailOrigin;
 class ItemListModel;
 class OptionsDialog;
 
 // The mail client's main window on the explorer object: the folder tree of
-// every store beside the items of the selected folder, File > New Mail and
-// Exit, and Tools > Options with the registered property pages. It tells the
-// modules when it opens and closes.
+// every store beside the items of the selected folder, File > New Mail, Open
+// (as a double-click or Enter on an item does) and Exit, and Tools > Options
+// with the registered property pages. It tells the modules when it opens and
+// closes.
 class ExplorerWindow : public QMainWindow {
   public:
     ExplorerWindow(ModuleHost& modules, outlook::ExplorerPtr explorer, QWidget* parent = nullptr);
@@ -34,6 +36,10 @@ class ExplorerWindow : public QMainWindow {
 
     // Opens an item window on a new mail.
     InspectorWindow* NewMail();
+    // Shows the mail of that row of the item list in an item window, or
+    // brings the window already open on it to the front; nothing when the
+    // mail cannot be read.
+    InspectorWindow* OpenItem(int row);
     // Shows the options dialog with every registered property page, or the
     // one already open; nothing when no page is registered.
     OptionsDialog* ShowOptions();
@@ -51,6 +57,10 @@ class ExplorerWindow : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    InspectorWindow* AddInspector(const outlook::ItemPtr& item, MailOrigin origin);
+    // Shows a new item window over this one, moved off the item windows
+    // that it would cover exactly.
+    void ShowInspector(InspectorWindow* window);
     void Select(const QModelIndex& index);
     void ShowTitle(const QModelIndex& index);
     // Before the rows go from the tree: when they hold the current folder or

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "common/error_text.h"
@@ -61,9 +62,16 @@ std::vector<std::string> Accounts(mailstore::Profile& profile) {
     return accounts;
 }
 
+// A mail that nobody wrote anything to yet.
+bool IsNewMail(const mailstore::ItemSnapshot& mail) {
+    return !mail.row.sent && mail.row.subject.empty() && mail.row.body.empty() &&
+           mail.row.billing.empty() && mail.recipients.empty() && mail.properties.empty();
+}
+
 }  // namespace
 
-InspectorWindow::InspectorWindow(ModuleHost& modules, outlook::ItemPtr item, QWidget* parent)
+InspectorWindow::InspectorWindow(ModuleHost& modules, outlook::ItemPtr item, QWidget* parent,
+                                 MailOrigin origin)
     : QMainWindow(parent), modules_(modules), item_(std::move(item)) {
     setObjectName("inspector");
     auto* form = new QWidget(this);
@@ -142,27 +150,28 @@ InspectorWindow::InspectorWindow(ModuleHost& modules, outlook::ItemPtr item, QWi
         }
     });
     // Taken before the modules hear of the window: what they write as it
-    // opens is content. Without a snapshot the draft is kept.
+    // opens is content. Without a snapshot the mail is left as it is.
     try {
         const auto folder = item_->Parent();
         itemId_ = profile_->ItemByEntryId(item_->EntryID(), folder ? folder->StoreID() : "");
         if (itemId_) {
-            opened_ = profile_->Snapshot(*itemId_);
+            saved_ = profile_->Snapshot(*itemId_);
         }
-        if (opened_ && (opened_->row.sent || !opened_->row.subject.empty() ||
-                        !opened_->row.body.empty() || !opened_->row.billing.empty() ||
-                        !opened_->recipients.empty() || !opened_->properties.empty())) {
-            opened_.reset();
-        }
+        readOnly_ = item_->Sent();
+        isNew_ = origin == MailOrigin::NewMail && saved_ && IsNewMail(*saved_);
     } catch (const std::exception& e) {
-        opened_.reset();
+        saved_.reset();
         ostrevane::Deliver(ostrevane::Report{e.what(), 1, "Ostrevane.Inspector"});
     }
     Windows().push_back(this);
     modules_.InspectorOpen(inspector_);
-    AddModuleControls();
+    if (readOnly_) {
+        ShowReadOnly();
+    } else {
+        AddModuleControls();
+    }
 
-    openedTyped_ = Typed();
+    savedBoxes_ = Typed();
     txtTo_->setFocus();
 }
 
@@ -171,8 +180,15 @@ InspectorWindow::~InspectorWindow() {
     CloseInspector();
 }
 
+std::vector<InspectorControl> InspectorWindow::Controls() const {
+    if (readOnly_) {
+        return {};
+    }
+    return modules_.Engine()->Controls(inspector_);
+}
+
 void InspectorWindow::AddModuleControls() {
-    for (const auto& control : modules_.Engine()->Controls(inspector_)) {
+    for (const auto& control : Controls()) {
         QAction* action = nullptr;
         if (control.menuItem) {
             const QString title = Text(control.menuName);
@@ -201,6 +217,29 @@ void InspectorWindow::AddModuleControls() {
     toolbar_->setVisible(!toolbar_->actions().isEmpty());
 }
 
+void InspectorWindow::ShowReadOnly() {
+    std::string from;
+    try {
+        from = item_->SenderName();
+        if (from.empty()) {
+            from = item_->SenderEmailAddress();
+        }
+    } catch (const std::exception&) {
+        // An item without a sender shows none.
+    }
+    cboFrom_->clear();
+    cboFrom_->setEditable(false);
+    cboFrom_->addItem(Text(from));
+    cboFrom_->setEnabled(false);
+    for (QLineEdit* box : {txtTo_, txtCc_, txtBcc_, txtSubject_}) {
+        box->setReadOnly(true);
+    }
+    txtBody_->setReadOnly(true);
+    cmdSend_->hide();
+    findChild<QAction*>("actSend")->setVisible(false);
+    toolbar_->hide();
+}
+
 void InspectorWindow::Fill(const Fields& fields) {
     cboFrom_->setCurrentText(Text(fields.from.empty() ? defaultAccount_ : fields.from));
     txtTo_->setText(Text(fields.to));
@@ -210,15 +249,28 @@ void InspectorWindow::Fill(const Fields& fields) {
     txtBody_->setPlainText(Text(fields.body));
 }
 
-std::optional<std::string> InspectorWindow::Apply() {
+std::optional<std::string> InspectorWindow::WriteBoxes() {
     try {
-        // The text first: a mail refused for its sender keeps what was typed.
-        item_->SetSubject(txtSubject_->text().toStdString());
-        item_->SetBody(txtBody_->toPlainText().toStdString());
-        item_->SetTo(Text(txtTo_->text()));
-        item_->SetCC(Text(txtCc_->text()));
-        item_->SetBCC(Text(txtBcc_->text()));
-        item_->SetSendUsingAccount(Sender());
+        mailstore::DraftFields fields{
+            txtSubject_->text().toStdString(), txtBody_->toPlainText().toStdString(), Sender(), {}};
+        const std::pair<QLineEdit*, int> boxes[] = {
+            {txtTo_, outlook::olTo}, {txtCc_, outlook::olCC}, {txtBcc_, outlook::olBCC}};
+        for (const auto& [box, type] : boxes) {
+            auto recipients = mailstore::ResolveRecipients(*profile_, Text(box->text()), type);
+            fields.recipients.insert(fields.recipients.end(), recipients.begin(), recipients.end());
+        }
+        written_ = profile_->SaveDraft(itemId_.value_or(0), fields);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> InspectorWindow::Unsendable() {
+    try {
+        if (const std::string from = Sender(); !from.empty()) {
+            mailstore::SendingStore(*profile_, from);
+        }
         outlook::CheckNames(*item_);
     } catch (const std::exception& e) {
         return e.what();
@@ -236,27 +288,21 @@ std::string InspectorWindow::Sender() const {
 }
 
 std::optional<std::string> InspectorWindow::Save() {
-    try {
-        mailstore::DraftFields fields{
-            txtSubject_->text().toStdString(), txtBody_->toPlainText().toStdString(), Sender(), {}};
-        if (!fields.sendUsing.empty()) {
-            mailstore::SendingStore(*profile_, fields.sendUsing);
-        }
-        const std::pair<QLineEdit*, int> boxes[] = {
-            {txtTo_, outlook::olTo}, {txtCc_, outlook::olCC}, {txtBcc_, outlook::olBCC}};
-        for (const auto& [box, type] : boxes) {
-            auto recipients = mailstore::ResolveRecipients(*profile_, Text(box->text()), type);
-            fields.recipients.insert(fields.recipients.end(), recipients.begin(), recipients.end());
-        }
-        profile_->SaveDraft(itemId_.value_or(0), fields);
-    } catch (const std::exception& e) {
-        return e.what();
+    if (auto error = WriteBoxes()) {
+        return error;
     }
+    saved_ = std::exchange(written_, std::nullopt);
+    savedBoxes_ = Typed();
+    isNew_ = false;
     return std::nullopt;
 }
 
 std::optional<std::string> InspectorWindow::Send() {
-    if (auto error = Apply()) {
+    // A mail that cannot go keeps what was typed.
+    if (auto error = WriteBoxes()) {
+        return error;
+    }
+    if (auto error = Unsendable()) {
         return error;
     }
     try {
@@ -268,7 +314,7 @@ std::optional<std::string> InspectorWindow::Send() {
 }
 
 std::optional<std::string> InspectorWindow::ClickButton(const std::string& caption) {
-    for (const auto& control : modules_.Engine()->Controls(inspector_)) {
+    for (const auto& control : Controls()) {
         if (!control.menuItem && control.caption == caption) {
             return Click(control);
         }
@@ -277,7 +323,10 @@ std::optional<std::string> InspectorWindow::ClickButton(const std::string& capti
 }
 
 std::optional<std::string> InspectorWindow::Click(const InspectorControl& control) {
-    if (auto error = Apply()) {
+    if (auto error = WriteBoxes()) {
+        return error;
+    }
+    if (auto error = Unsendable()) {
         return error;
     }
     auto before = OpenChoosers();
@@ -346,7 +395,7 @@ bool InspectorWindow::event(QEvent* event) {
 }
 
 bool InspectorWindow::AskToSave() {
-    if (closed_ || Typed() == openedTyped_) {
+    if (closed_ || readOnly_ || Typed() == savedBoxes_) {
         return true;
     }
     try {
@@ -363,11 +412,8 @@ bool InspectorWindow::AskToSave() {
             ShowError(*error);
             return false;
         }
-        opened_.reset();
-        return true;
     }
-    discarded_ = answer == vbNo;
-    return discarded_;
+    return answer != vbCancel;
 }
 
 void InspectorWindow::closeEvent(QCloseEvent* event) {
@@ -390,7 +436,7 @@ void InspectorWindow::closeEvent(QCloseEvent* event) {
         }
     }
     CloseInspector();
-    DropUntouchedDraft();
+    LeaveMail();
     event->accept();
 }
 
@@ -403,17 +449,24 @@ InspectorWindow::Fields InspectorWindow::Typed() const {
             txtBody_->toPlainText().toStdString()};
 }
 
-void InspectorWindow::DropUntouchedDraft() {
+void InspectorWindow::LeaveMail() {
     // A click under way still works on the mail.
-    if (!opened_ || clicking_ > 0 || (Typed() != openedTyped_ && !discarded_)) {
+    const auto& left = written_ ? written_ : saved_;
+    if (readOnly_ || clicking_ > 0 || !left) {
         return;
     }
     try {
-        profile_->DeleteItemIfUnchanged(*opened_);
+        if (isNew_) {
+            profile_->DeleteItemIfUnchanged(*left);
+        } else if (written_ && saved_) {
+            profile_->SaveDraftIfUnchanged(*written_, {saved_->row.subject, saved_->row.body,
+                                                       saved_->row.sendUsing, saved_->recipients});
+        }
     } catch (const std::exception& e) {
         ostrevane::Deliver(ostrevane::Report{e.what(), 1, "Ostrevane.Inspector"});
     }
-    opened_.reset();
+    written_.reset();
+    saved_.reset();
 }
 
 void InspectorWindow::CloseInspector() {

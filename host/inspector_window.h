@@ -18,18 +18,25 @@ class QToolBar;
 
 namespace host {
 
-// The mail client's item window on an unsent mail: From (the profile's
-// accounts, the default one first), To, Cc, Bcc, Subject, Body and Send,
-// with the buttons the modules gave it in a toolbar and their menu entries
-// under their menu names. It opens with the focus in To. It tells the
-// modules when it opens, comes to the front and closes; it closes itself
-// once its mail has been sent. Closed with boxes changed, it asks whether to
-// save them to the mail; Cancel keeps it open. Closed on a new mail that
-// nobody changed, or whose changes were not saved, it takes the mail's
-// draft with it.
+// Where a mail window's mail comes from: a new mail, which a window closed
+// untouched takes with it, or one stored before, which stays.
+enum class MailOrigin { NewMail, Stored };
+
+// The mail client's item window on a mail. On an unsent mail: From (the
+// profile's accounts, the default one first), To, Cc, Bcc, Subject, Body and
+// Send, with the buttons the modules gave it in a toolbar and their menu
+// entries under their menu names; it opens with the focus in To. A sent or
+// received mail is shown read-only, without Send or the modules' controls.
+// It tells the modules when it opens, comes to the front and closes; it
+// closes itself once its mail has been sent. Closed with boxes changed since
+// it opened or last saved, it asks whether to save them to the mail; Cancel
+// keeps it open. Closed without saving, it leaves the mail as it was then:
+// what the window wrote to it meanwhile (for a click or a Send) is taken
+// back, and a new mail's draft goes, unless anyone else wrote to the mail.
 class InspectorWindow : public QMainWindow {
   public:
-    InspectorWindow(ModuleHost& modules, outlook::ItemPtr item, QWidget* parent = nullptr);
+    InspectorWindow(ModuleHost& modules, outlook::ItemPtr item, QWidget* parent = nullptr,
+                    MailOrigin origin = MailOrigin::NewMail);
     ~InspectorWindow() override;
 
     const outlook::InspectorPtr& Inspector() const { return inspector_; }
@@ -42,6 +49,10 @@ class InspectorWindow : public QMainWindow {
     };
     // Fills the window's boxes, as a person types them.
     void Fill(const Fields& fields);
+    // Writes every box to the mail in one transaction, as Yes to the
+    // question on closing does; closing without saving then goes back to
+    // this. Gives what stopped it.
+    std::optional<std::string> Save();
     // Writes the boxes to the mail and sends it. Gives the mail client's
     // error when it could not; the window then stays open with its text.
     std::optional<std::string> Send();
@@ -59,10 +70,14 @@ class InspectorWindow : public QMainWindow {
 
   private:
     void AddModuleControls();
-    // The boxes written to the mail, the names checked.
-    std::optional<std::string> Apply();
-    // The boxes written to the mail in one transaction, as they are.
-    std::optional<std::string> Save();
+    // The modules' controls of the window; none on a read-only mail.
+    std::vector<InspectorControl> Controls() const;
+    // The one way the boxes reach the mail: all in one transaction, as they
+    // are, the names unchecked.
+    std::optional<std::string> WriteBoxes();
+    // What keeps the mail as written from being sent: a sender the profile
+    // lacks or a name that does not resolve.
+    std::optional<std::string> Unsendable();
     // The From box; empty for the default account.
     std::string Sender() const;
     // On a close with the boxes changed: whether to go on, after saving
@@ -71,15 +86,16 @@ class InspectorWindow : public QMainWindow {
     std::optional<std::string> Click(const InspectorControl& control);
     void ShowError(const std::string& text);
     void UpdateTitle();
+    void ShowReadOnly();
     // Tells the mail client and the modules once that the window closed.
     void CloseInspector();
     // The boxes as they stand.
     Fields Typed() const;
-    // Deletes the mail when it was a new one (unsent, with no subject, body,
-    // billing, recipient or property) and neither the boxes nor the stored
-    // mail changed since the window opened: it was not sent, filed, typed in
-    // or saved.
-    void DropUntouchedDraft();
+    // On a close without saving: the mail goes back to what it was when the
+    // window opened or last saved, if nobody but the window wrote to it
+    // since: a new mail (unsent, with no subject, body, billing, recipient
+    // or property) is deleted, a saved draft gets its fields back.
+    void LeaveMail();
 
     ModuleHost& modules_;
     outlook::ItemPtr item_;
@@ -87,11 +103,14 @@ class InspectorWindow : public QMainWindow {
     outlook::Subscription onClose_;
     mailstore::ProfilePtr profile_;
     std::optional<mailstore::Id> itemId_;
-    // The mail as it was when the window opened, while it was a new one.
-    std::optional<mailstore::ItemSnapshot> opened_;
-    Fields openedTyped_;
-    // The person chose not to save the boxes.
-    bool discarded_ = false;
+    bool readOnly_ = false;
+    // The mail as it was when the window opened or last saved, the boxes as
+    // they were then, and whether it was a new mail then.
+    std::optional<mailstore::ItemSnapshot> saved_;
+    Fields savedBoxes_;
+    bool isNew_ = false;
+    // The mail as the window's last write of the boxes since then left it.
+    std::optional<mailstore::ItemSnapshot> written_;
     std::string defaultAccount_;
     bool closed_ = false;
     QPointer<QWidget> question_;

@@ -1,6 +1,10 @@
 #include "host/send_mail.h"
 
+#include <signal.h>
+
+#include <iterator>
 #include <ostream>
+#include <utility>
 
 #include "host/chooser_driver.h"
 #include "host/gui.h"
@@ -40,6 +44,42 @@ std::string WithUnsentMailPlace(std::string reason, const outlook::ItemPtr& item
     return reason;
 }
 
+// Holds back the signals that stop a program while it lives: one that comes
+// meanwhile takes effect once they are let through again.
+class HeldStopSignals {
+  public:
+    HeldStopSignals() {
+        struct sigaction hold {};
+        hold.sa_handler = [](int signal) { caught = signal; };
+        sigemptyset(&hold.sa_mask);
+        for (size_t i = 0; i < std::size(kSignals); ++i) {
+            sigaction(kSignals[i], &hold, &previous_[i]);
+        }
+    }
+    ~HeldStopSignals() { Release(); }
+    HeldStopSignals(const HeldStopSignals&) = delete;
+    HeldStopSignals& operator=(const HeldStopSignals&) = delete;
+
+    void Release() {
+        if (released_) {
+            return;
+        }
+        released_ = true;
+        for (size_t i = 0; i < std::size(kSignals); ++i) {
+            sigaction(kSignals[i], &previous_[i], nullptr);
+        }
+        if (const int signal = std::exchange(caught, 0)) {
+            raise(signal);
+        }
+    }
+
+  private:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    static inline volatile sig_atomic_t caught = 0;
+    struct sigaction previous_[std::size(kSignals)]{};
+    bool released_ = false;
+};
+
 }  // namespace
 
 void SendMail(const Options& options, const SendRequest& request, std::ostream& out) {
@@ -69,6 +109,8 @@ void SendMail(const Options& options, const SendRequest& request, std::ostream& 
     {
         RunningAddIns addIns(application);
         addIns.OpenExplorer();
+        // A stop while the mail is composed waits until the draft holds it all.
+        HeldStopSignals composing;
         item = application->CreateItem(outlook::olMailItem);
         item->SetBillingInformation(request.billing);
         {
@@ -76,7 +118,11 @@ void SendMail(const Options& options, const SendRequest& request, std::ostream& 
             InspectorWindow window(addIns.Modules(), item);
             window.Fill({request.from, Join(request.to), Join(request.cc), Join(request.bcc),
                          request.subject, request.body});
-            error = request.sendAndFile ? window.ClickButton(kSendAndFile) : window.Send();
+            error = window.Save();
+            composing.Release();
+            if (!error) {
+                error = request.sendAndFile ? window.ClickButton(kSendAndFile) : window.Send();
+            }
             answerer.Settle();
             failures = answerer.Failures();
             questions = answerer.Questions();

@@ -1,6 +1,6 @@
-// The host's windows with the add-in loaded: the explorer on Sent Items and
-// a mail window with the add-in's button and its "&Actions" entry; the
-// message window with two errors.
+// The host's windows with the add-in loaded: the explorer on Sent Items, a
+// mail window with the add-in's button and its "&Actions" entry, and one on
+// a sent mail; the message window with two errors.
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
@@ -85,6 +85,18 @@ const screens::Registration inspector("inspector", [](screens::Shot& shot) {
             shot.Take(entry->menu(), "actions");
         }
     }
+});
+
+const screens::Registration sentMail("inspector_sent", [](screens::Shot& shot) {
+    WithAddIn addIn;
+    addIn.Modules().ExplorerOpen(addIn.Explorer());
+    auto item = addIn.App()->CreateItem(outlook::olMailItem);
+    item->SetTo("Project Lead; contact@acme.example");
+    item->SetSubject("Acme price list");
+    item->SetBody("Hello,\n\nthe new price list is attached.\n\nRegards");
+    item->Send();
+    auto window = std::make_unique<host::InspectorWindow>(addIn.Modules(), item);
+    shot.Take(window.get());
 });
 
 const screens::Registration messages("messages", [](screens::Shot& shot) {

@@ -195,8 +195,8 @@ TEST_F(AddInWindowsTest, ASecondQuestionWhileOneIsOpenGoesToTheNextMode) {
 // question; the mail of the closed window is never sent, not even by the
 // answer to a later question.
 TEST_F(AddInWindowsTest, ClosingAWindowCancelsItsQuestion) {
-    platform::widgets::ScopedMessageBoxHook notSaved(
-        [](const std::string&, int, const std::string&) { return platform::widgets::vbNo; });
+    platform::widgets::ScopedMessageBoxHook saved(
+        [](const std::string&, int, const std::string&) { return platform::widgets::vbYes; });
     auto* closing = Compose("closed window");
     auto item = closing->Item();
     SendAndFile(closing);
@@ -215,6 +215,25 @@ TEST_F(AddInWindowsTest, ClosingAWindowCancelsItsQuestion) {
     EXPECT_THAT(FoldersWith("open window"), ElementsAre(kAcme));
     EXPECT_FALSE(item->Sent());
     EXPECT_THAT(FoldersWith("closed window"), ElementsAre("\\\\Personal Folders\\Drafts"));
+    EXPECT_TRUE(home.Capture().Reports().empty());
+}
+
+// A subject typed, Send And File pressed and its chooser cancelled: the mail
+// window closed with No takes its new draft with it all the same.
+TEST_F(AddInWindowsTest, NoAfterACancelledSendAndFileDropsTheNewDraft) {
+    platform::widgets::ScopedMessageBoxHook notSaved(
+        [](const std::string&, int, const std::string&) { return platform::widgets::vbNo; });
+    auto* window = explorer->NewMail();
+    window->show();
+    QTest::keyClicks(window->findChild<QLineEdit*>("txtTo"), "lead@example.com");
+    QTest::keyClicks(window->findChild<QLineEdit*>("txtSubject"), "typed, then cancelled");
+    SendAndFile(window);
+    EXPECT_EQ(host::AnswerChooser(Chooser(), host::ChooserAnswer::Parse("cancel")), "");
+    LetRun();
+    EXPECT_THAT(FoldersWith("typed, then cancelled"), ElementsAre(kDrafts));
+    window->close();
+    LetRun();
+    EXPECT_TRUE(FoldersWith("typed, then cancelled").empty());
     EXPECT_TRUE(home.Capture().Reports().empty());
 }
 

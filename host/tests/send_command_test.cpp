@@ -8,9 +8,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/tests/host_kit.h"
@@ -115,6 +117,81 @@ TEST_F(SendCommandTest, KilledSendLeavesNoHiddenMail) {
             }
         }
         EXPECT_LE(found, 1) << "Killed " << round;
+    }
+}
+
+// A send whose mail window holds no add-in but one that can hold the window
+// as it opens.
+class SendStoppedTest : public testkit::HomeTest {
+  protected:
+    void SetUp() override {
+        host_test::PutIndex(home.Path());
+        kit.Demo();
+        auto install = Ostrevane({"module", "install", HOLD_MODULE});
+        ASSERT_EQ(install.exitCode, 0) << install.err;
+    }
+
+    testkit::ProfileBuilder kit;
+};
+
+// A send that fails, or that SIGTERM stops while its mail window opens,
+// leaves the mail in Drafts as it was composed.
+TEST_F(SendStoppedTest, LeavesTheComposedMailInDrafts) {
+    namespace fs = std::filesystem;
+    const fs::path hold = home.Path() / "hold-inspector";
+    const fs::path held = home.Path() / "inspector-held";
+    const struct {
+        const char* what;
+        bool stop;
+        int exitCode;
+        const char* error;
+    } cases[] = {
+        {"no button", false, 1,
+         "the mail window has no button 'Send And File'; the unsent mail stays in "
+         "\\\\Personal Folders\\Drafts"},
+        {"SIGTERM as the window opens", true, 128 + SIGTERM, nullptr},
+    };
+    auto& p = *kit.Profile();
+    const mailstore::Id drafts = kit.FolderId("\\\\Personal Folders\\Drafts");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.stop) {
+            std::ofstream(hold) << "hold\n";
+        }
+        testkit::ChildProgram child(
+            OSTREVANE_BIN, {"send", "--to", "lead@example.com", "--cc", "user@example.com", "--bcc",
+                            "someone@example.org", "--subject", "Composed", "--body", "The body",
+                            "--from", "team@example.com", "--billing", "B-42", "--send-and-file"});
+        if (c.stop) {
+            for (int look = 0; look < 6000 && !fs::exists(held); ++look) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            ASSERT_TRUE(fs::exists(held));
+            ASSERT_EQ(kill(child.Pid(), SIGTERM), 0);
+            fs::remove(hold);
+        }
+        const auto result = child.Wait();
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        if (c.error) {
+            EXPECT_THAT(result.err, HasSubstr(c.error));
+        }
+        const auto left = p.ItemsIn(drafts);
+        ASSERT_EQ(left.size(), 1u);
+        const auto mail = p.Item(left[0]);
+        EXPECT_EQ(mail.subject, "Composed");
+        EXPECT_EQ(mail.body, "The body");
+        EXPECT_EQ(mail.sendUsing, "team@example.com");
+        EXPECT_EQ(mail.billing, "B-42");
+        EXPECT_FALSE(mail.sent);
+        std::vector<std::pair<int, std::string>> recipients;
+        for (const auto& r : p.Recipients(left[0])) {
+            recipients.emplace_back(r.type, r.name);
+        }
+        EXPECT_THAT(recipients,
+                    ::testing::ElementsAre(std::pair(1, "Project Lead"), std::pair(2, "Demo User"),
+                                           std::pair(3, "someone@example.org")));
+        p.DeleteItem(left[0]);
+        fs::remove(held);
     }
 }
 

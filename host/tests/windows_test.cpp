@@ -612,6 +612,78 @@ TEST_F(InspectorTest, ClosingWithChangesAsksWhetherToSave) {
     }
 }
 
+// A module's click and a Send that fails write the boxes to the mail first;
+// a close answered No still leaves the mail as it was when the window opened
+// (a new one goes, a saved draft gets its fields back), and Yes keeps what
+// was typed.
+TEST_F(InspectorTest, NoAfterAClickLeavesTheMailAsItWas) {
+    using namespace platform::widgets;
+    const auto profile = kit.Profile();
+    const auto click = [this](host::InspectorWindow& w) {
+        const int clicks = recorder->Count("QvButtonAction");
+        Find<QToolBar>(&w, "toolbarModules")->actions()[0]->trigger();
+        EXPECT_EQ(recorder->Count("QvButtonAction"), clicks + 1);
+    };
+    const auto send = [](host::InspectorWindow& w) {
+        Find<QPushButton>(&w, "cmdSend")->click();
+        EXPECT_FALSE(w.Item()->Sent());
+    };
+    const struct {
+        const char* what;
+        bool draft;  // opened on a saved draft, else on a new mail
+        const char* to;
+        std::function<void(host::InspectorWindow&)> write;
+        int answer;
+        bool kept;
+    } cases[] = {
+        {"new, a module's click, No", false, "lead@example.com", click, vbNo, false},
+        {"new, a Send that fails, No", false, "Nobody Known", send, vbNo, false},
+        {"draft, a module's click, No", true, "lead@example.com", click, vbNo, true},
+        {"draft, a Send that fails, No", true, "Nobody Known", send, vbNo, true},
+        {"new, a module's click, Yes", false, "lead@example.com", click, vbYes, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int asked = 0;
+        ScopedMessageBoxHook hook([&](const std::string& prompt, int buttons, const std::string&) {
+            if (buttons != vbYesNoCancel) {
+                return vbOK;
+            }
+            ++asked;
+            EXPECT_EQ(prompt, common::kSaveChangesQuestion);
+            return c.answer;
+        });
+        auto item = app->CreateItem(outlook::olMailItem);
+        if (c.draft) {
+            item->SetSubject("saved before");
+            item->SetTo("user@example.com");
+        }
+        const auto id = *profile->ItemByEntryId(item->EntryID());
+        const auto before = profile->Snapshot(id);
+        auto window = std::make_unique<host::InspectorWindow>(*modules, item);
+        window->show();
+        Find<QLineEdit>(window.get(), "txtTo")->setText(c.to);
+        QTest::keyClicks(Find<QLineEdit>(window.get(), "txtSubject"), " typed");
+        c.write(*window);
+        EXPECT_THAT(profile->Item(id).subject, HasSubstr("typed"));
+        window->close();
+        LetRun();
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(window->isVisible());
+        const auto stored = profile->Snapshot(id);
+        ASSERT_EQ(stored.has_value(), c.kept);
+        if (!stored) {
+            continue;
+        }
+        if (c.answer == vbNo) {
+            EXPECT_EQ(*stored, *before);
+        } else {
+            EXPECT_EQ(stored->row.subject, " typed");
+            EXPECT_EQ(stored->recipients.size(), 1u);
+        }
+    }
+}
+
 using ExplorerTest = WindowsTest;
 
 TEST_F(ExplorerTest, MenusFoldersAndNewMail) {
@@ -678,6 +750,154 @@ TEST_F(ExplorerTest, MenusFoldersAndNewMail) {
         EXPECT_EQ(app->ActiveExplorer(), nullptr);
     }
     EXPECT_EQ(recorder->Count("QvExplorerClose"), 1);
+}
+
+// The mail windows open on screen, the last opened last.
+std::vector<host::InspectorWindow*> MailWindows() {
+    std::vector<host::InspectorWindow*> out;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* mail = dynamic_cast<host::InspectorWindow*>(top); mail && mail->isVisible()) {
+            out.push_back(mail);
+        }
+    }
+    return out;
+}
+
+// A double-click, Enter or File > Open on a mail of the list shows it in a
+// mail window: a draft saved on closing as it was saved, to edit and send
+// with the modules' controls; a received or sent mail read-only, without
+// Send or the modules' controls.
+TEST_F(ExplorerTest, OpensTheMailOfTheList) {
+    using namespace platform::widgets;
+    using Paths = testkit::DemoPaths;
+    kit.Add(Paths::kInbox,
+            {.subject = "received", .to = "user@example.com", .from = "team@example.com"});
+    host::ExplorerWindow window(
+        *modules,
+        app->OpenExplorer(app->GetNamespace("MAPI")->GetDefaultFolder(outlook::olFolderInbox)));
+    window.show();
+    auto* list = window.findChild<QTableView*>("lstItems");
+    ASSERT_TRUE(list);
+    int asked = 0;
+    ScopedMessageBoxHook yes([&](const std::string&, int, const std::string&) {
+        ++asked;
+        return vbYes;
+    });
+    {
+        auto* mail = window.NewMail();
+        mail->show();
+        mail->Fill({.to = "lead@example.com", .cc = "user@example.com", .subject = "saved draft"});
+        mail->close();
+        LetRun();
+        ASSERT_EQ(asked, 1);
+    }
+    const struct {
+        const char* how;
+        std::function<void(int row)> open;
+    } ways[] = {
+        {"a double-click",
+         [&](int row) {
+             const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+         }},
+        {"Enter",
+         [&](int row) {
+             list->setCurrentIndex(list->model()->index(row, 0));
+             QTest::keyClick(list, Qt::Key_Return);
+         }},
+        {"File > Open",
+         [&](int row) {
+             list->setCurrentIndex(list->model()->index(row, 0));
+             window.findChild<QAction*>("actOpen")->trigger();
+         }},
+    };
+    const struct {
+        const char* folder;
+        const char* subject;
+        const char* from;
+        const char* to;
+        bool readOnly;
+    } mails[] = {
+        {Paths::kDrafts, "saved draft", "user@example.com", "Project Lead", false},
+        {Paths::kInbox, "received", "Team Desk", "Demo User", true},
+    };
+    for (const auto& way : ways) {
+        for (const auto& mail : mails) {
+            SCOPED_TRACE(std::string(way.how) + ", " + mail.subject);
+            ASSERT_TRUE(window.ShowFolder(mail.folder));
+            window.Items().Refresh();
+            ASSERT_EQ(window.Items().rowCount(), 1);
+            way.open(0);
+            LetRun();
+            const auto open = MailWindows();
+            ASSERT_EQ(open.size(), 1u);
+            QWidget* shown = open[0];
+            EXPECT_EQ(shown->windowTitle().toStdString(), std::string(mail.subject) + " - Message");
+            auto* subject = shown->findChild<QLineEdit*>("txtSubject");
+            EXPECT_EQ(subject->text().toStdString(), mail.subject);
+            EXPECT_EQ(subject->isReadOnly(), mail.readOnly);
+            EXPECT_EQ(shown->findChild<QLineEdit*>("txtTo")->text().toStdString(), mail.to);
+            auto* from = shown->findChild<QComboBox*>("cboFrom");
+            EXPECT_EQ(from->currentText().toStdString(), mail.from);
+            EXPECT_EQ(from->isEnabled(), !mail.readOnly);
+            EXPECT_EQ(shown->findChild<QPushButton*>("cmdSend")->isVisible(), !mail.readOnly);
+            EXPECT_EQ(shown->findChild<QToolBar*>("toolbarModules")->isVisible(), !mail.readOnly);
+            shown->close();
+            LetRun();
+        }
+    }
+    EXPECT_EQ(asked, 1);
+
+    // The draft is sent by a module's button, as a new mail would be.
+    recorder->onButton = [this] { app->ActiveInspector()->CurrentItem()->Send(); };
+    ASSERT_TRUE(window.ShowFolder(Paths::kDrafts));
+    auto* draft = window.OpenItem(0);
+    ASSERT_TRUE(draft);
+    QPointer<host::InspectorWindow> alive(draft);
+    draft->findChild<QLineEdit*>("txtSubject")->setText("sent draft");
+    EXPECT_EQ(draft->ClickButton(RecordingModule::kButton), std::nullopt);
+    LetRun();
+    EXPECT_FALSE(alive);
+    EXPECT_THAT(FoldersWith("sent draft"), ElementsAre(Paths::kSentItems));
+
+    // An empty draft stored before is no new mail: closed untouched, it stays.
+    const auto empty = kit.Add(Paths::kDrafts, {.sent = false});
+    window.Items().Refresh();
+    ASSERT_EQ(window.Items().rowCount(), 1);
+    auto* stored = window.OpenItem(0);
+    ASSERT_TRUE(stored);
+    stored->close();
+    LetRun();
+    EXPECT_TRUE(kit.Profile()->FindItem(empty));
+    EXPECT_TRUE(home.Capture().Reports().empty());
+}
+
+// A second mail window opens off the first, not over it; a mail already
+// open comes to the front in its own window.
+TEST_F(ExplorerTest, MailWindowsOpenOffEachOther) {
+    using Paths = testkit::DemoPaths;
+    kit.Add(Paths::kInbox, {.subject = "first"});
+    kit.Add(Paths::kInbox, {.subject = "second"});
+    host::ExplorerWindow window(
+        *modules,
+        app->OpenExplorer(app->GetNamespace("MAPI")->GetDefaultFolder(outlook::olFolderInbox)));
+    window.setGeometry(40, 30, 720, 540);
+    window.show();
+    auto* first = window.OpenItem(0);
+    auto* second = window.OpenItem(1);
+    window.findChild<QAction*>("actNewMail")->trigger();
+    ASSERT_TRUE(first && second);
+    const auto open = MailWindows();
+    ASSERT_EQ(open.size(), 3u);
+    for (size_t a = 0; a < open.size(); ++a) {
+        for (size_t b = a + 1; b < open.size(); ++b) {
+            const QPoint apart = open[a]->pos() - open[b]->pos();
+            EXPECT_GE(std::max(std::abs(apart.x()), std::abs(apart.y())), 20) << a << " " << b;
+        }
+    }
+    EXPECT_EQ(window.OpenItem(0), first);
+    EXPECT_EQ(MailWindows().size(), 3u);
 }
 
 // A note shows its first line after its source, if any, in the status bar;

@@ -237,8 +237,13 @@ class Profile {
     std::vector<Id> ItemsByMessageId(const std::string& internetMessageId);
     void SetItemField(Id item, ItemField field, const std::string& value);
     // The fields and all recipients of an unsent item written in one
-    // transaction; raises when the item is gone or was sent.
-    void SaveDraft(Id item, const DraftFields& fields);
+    // transaction; raises when the item is gone or was sent. Gives the item
+    // as the write left it.
+    ItemSnapshot SaveDraft(Id item, const DraftFields& fields);
+    // The same write, made only in the transaction that finds the item
+    // exactly as `snapshot` shows it and unsent. Gives whether it was made; a
+    // changed item is left alone.
+    bool SaveDraftIfUnchanged(const ItemSnapshot& snapshot, const DraftFields& fields);
     void SetSaveSentFolder(Id item, std::optional<Id> folder);
     // One transaction: the item is in exactly one folder before and after.
     void MoveItem(Id item, Id folder);

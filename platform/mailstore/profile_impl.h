@@ -282,6 +282,9 @@ struct Profile::Impl {
 
     std::optional<ItemRow> FindItem(Id id);
     void RequireItem(Id item);
+    std::optional<ItemSnapshot> SnapshotOf(Id item);
+    // SaveDraft's write, inside the caller's transaction.
+    void WriteDraft(Id item, const DraftFields& fields);
     // Deletes the items that `where` (a condition on the items' columns with
     // one parameter) selects, with their recipients and properties.
     void DeleteItemsWhere(const std::string& where, Id value);

@@ -76,6 +76,26 @@ void Profile::Impl::RequireItem(Id item) {
     }
 }
 
+std::optional<ItemSnapshot> Profile::Impl::SnapshotOf(Id item) {
+    auto row = FindItem(item);
+    if (!row) {
+        return std::nullopt;
+    }
+    return ItemSnapshot{*row, Recipients(item), Properties(item)};
+}
+
+void Profile::Impl::WriteDraft(Id item, const DraftFields& fields) {
+    auto& s = Stmt("UPDATE items SET subject=?, body=?, send_using=? WHERE id=? AND sent=0");
+    s.bind(1, fields.subject);
+    s.bind(2, fields.body);
+    s.bind(3, fields.sendUsing);
+    s.bind(4, static_cast<int64_t>(item));
+    if (s.exec() == 0) {
+        Fail("the mail was sent or no longer exists");
+    }
+    ReplaceRecipients(item, fields.recipients);
+}
+
 void Profile::Impl::DeleteItemsWhere(const std::string& where, Id value) {
     const std::string items = "SELECT id FROM items WHERE " + where;
     for (const char* table : {"item_props", "recipients"}) {
@@ -215,21 +235,25 @@ void Profile::SetItemField(Id item, ItemField field, const std::string& value) {
     });
 }
 
-void Profile::SaveDraft(Id item, const DraftFields& fields) {
-    impl_->Run([&] {
+ItemSnapshot Profile::SaveDraft(Id item, const DraftFields& fields) {
+    return impl_->Run([&] {
         SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
-        auto& s =
-            impl_->Stmt("UPDATE items SET subject=?, body=?, send_using=? WHERE id=? AND sent=0");
-        s.bind(1, fields.subject);
-        s.bind(2, fields.body);
-        s.bind(3, fields.sendUsing);
-        s.bind(4, static_cast<int64_t>(item));
-        if (s.exec() == 0) {
-            impl_->Fail("the mail was sent or no longer exists");
-        }
-        impl_->ReplaceRecipients(item, fields.recipients);
+        impl_->WriteDraft(item, fields);
+        auto written = impl_->SnapshotOf(item);
         impl_->Commit(tx);
-        return 0;
+        return *written;
+    });
+}
+
+bool Profile::SaveDraftIfUnchanged(const ItemSnapshot& snapshot, const DraftFields& fields) {
+    return impl_->Run([&] {
+        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        if (impl_->SnapshotOf(snapshot.row.id) != snapshot || snapshot.row.sent) {
+            return false;
+        }
+        impl_->WriteDraft(snapshot.row.id, fields);
+        impl_->Commit(tx);
+        return true;
     });
 }
 
@@ -258,24 +282,15 @@ void Profile::DeleteItem(Id item) {
 }
 
 std::optional<ItemSnapshot> Profile::Snapshot(Id item) {
-    return impl_->Run([&]() -> std::optional<ItemSnapshot> {
-        auto row = impl_->FindItem(item);
-        if (!row) {
-            return std::nullopt;
-        }
-        return ItemSnapshot{*row, impl_->Recipients(item), impl_->Properties(item)};
-    });
+    return impl_->Run([&] { return impl_->SnapshotOf(item); });
 }
 
 bool Profile::DeleteItemIfUnchanged(const ItemSnapshot& snapshot) {
     return impl_->Run([&] {
         SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
         const Id item = snapshot.row.id;
-        auto row = impl_->FindItem(item);
-        if (!row || *row != snapshot.row || row->sent || !row->folderId ||
-            impl_->FindFolder(*row->folderId).value_or(FolderRow{}).role != role::kDrafts ||
-            impl_->Recipients(item) != snapshot.recipients ||
-            impl_->Properties(item) != snapshot.properties) {
+        if (impl_->SnapshotOf(item) != snapshot || snapshot.row.sent || !snapshot.row.folderId ||
+            impl_->FindFolder(*snapshot.row.folderId).value_or(FolderRow{}).role != role::kDrafts) {
             return false;
         }
         const auto refile = impl_->BeforeRefile(item, std::nullopt);

@@ -217,10 +217,11 @@ TEST_F(ProfileTest, RenameDeleteAndRemoveChangeOnlyWhatTheyName) {
     EXPECT_THROW(p.RemoveStore(team.id), platform::Error);
 }
 
-// An unchanged unsent draft is deleted; one that another connection changes
-// before the delete is kept, also when that connection still holds its write
-// open as the delete starts: the compare waits for it.
-TEST_F(ProfileTest, DeleteItemIfUnchangedKeepsWhatAnotherConnectionWrote) {
+// An unchanged unsent draft is deleted, or written, as it was found; one that
+// another connection changes before is left alone, also when that connection
+// still holds its write open as the call starts: the compare waits for it.
+// Only a delete asks for Drafts.
+TEST_F(ProfileTest, DeleteOrSaveIfUnchangedKeepsWhatAnotherConnectionWrote) {
     const Id drafts = kit.FolderId("\\\\Personal Folders\\Drafts");
     const std::string sentItems = std::to_string(kit.FolderId("\\\\Personal Folders\\Sent Items"));
     const std::string other =
@@ -251,32 +252,46 @@ TEST_F(ProfileTest, DeleteItemIfUnchangedKeepsWhatAnotherConnectionWrote) {
          "UPDATE items SET folder_id=" + sentItems + " WHERE id=?", true},
         {"unchanged but outside Drafts", "\\\\Personal Folders\\Inbox", elsewhere, true},
     };
-    for (const bool held : {false, true}) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (held ? ", held open" : ""));
-            const Id draft = kit.Add(c.folder, {.sent = false});
-            const auto snapshot = p.Snapshot(draft);
-            ASSERT_TRUE(snapshot);
-            SQLite::Database db(p.File().string(), SQLite::OPEN_READWRITE);
-            SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
-            SQLite::Statement write(db, c.sql);
-            write.bind(1, static_cast<int64_t>(draft));
-            write.exec();
-            bool deleted = false;
-            if (held) {
-                std::thread deleting([&] { deleted = p.DeleteItemIfUnchanged(*snapshot); });
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                tx.commit();
-                deleting.join();
-            } else {
-                tx.commit();
-                deleted = p.DeleteItemIfUnchanged(*snapshot);
+    for (const bool save : {false, true}) {
+        for (const bool held : {false, true}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.what) + (held ? ", held open" : "") +
+                             (save ? ", save" : ""));
+                const bool changed =
+                    c.kept && std::string(c.folder) == "\\\\Personal Folders\\Drafts";
+                const auto act = [&](const mailstore::ItemSnapshot& found) {
+                    return save ? p.SaveDraftIfUnchanged(found, {"saved", "", "", {}})
+                                : p.DeleteItemIfUnchanged(found);
+                };
+                const Id draft = kit.Add(c.folder, {.sent = false});
+                const auto snapshot = p.Snapshot(draft);
+                ASSERT_TRUE(snapshot);
+                SQLite::Database db(p.File().string(), SQLite::OPEN_READWRITE);
+                SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+                SQLite::Statement write(db, c.sql);
+                write.bind(1, static_cast<int64_t>(draft));
+                write.exec();
+                bool acted = false;
+                if (held) {
+                    std::thread acting([&] { acted = act(*snapshot); });
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    tx.commit();
+                    acting.join();
+                } else {
+                    tx.commit();
+                    acted = act(*snapshot);
+                }
+                if (save) {
+                    EXPECT_EQ(acted, !changed);
+                    EXPECT_EQ(p.Item(draft).subject == "saved", !changed);
+                } else {
+                    EXPECT_EQ(acted, !c.kept);
+                    EXPECT_EQ(p.FindItem(draft).has_value(), c.kept);
+                }
             }
-            EXPECT_EQ(deleted, !c.kept);
-            EXPECT_EQ(p.FindItem(draft).has_value(), c.kept);
         }
     }
-    EXPECT_EQ(p.ItemCount(drafts), 12);
+    EXPECT_EQ(p.ItemCount(drafts), 26);
 }
 
 // A backslash parts a path's levels, so no path could reach a folder whose

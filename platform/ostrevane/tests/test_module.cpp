@@ -7,13 +7,16 @@
 
 #include "platform/ostrevane/module.h"
 #include "platform/ostrevane/module_api.h"
+#include "platform/ostrevane/tests/idle_module.h"
 #include "platform/ostrevane/tests/test_module.h"
 
 namespace {
 
 std::atomic<int> liveObjects{0};
 
-class Module : public ostrevane::ModuleObject, public ostrevane::IModuleAPI, public ITestGreeter {
+class Module : public ostrevane::ModuleObject,
+               public ostrevane_test::IdleModule,
+               public ITestGreeter {
   public:
     Module() { ++liveObjects; }
     ~Module() override { --liveObjects; }
@@ -22,33 +25,6 @@ class Module : public ostrevane::ModuleObject, public ostrevane::IModuleAPI, pub
 
     void RegistryName(ostrevane::ModuleResult& r) override { r = std::string("TestModule"); }
     void FriendlyName(ostrevane::ModuleResult& r) override { r = std::string("Test Module"); }
-    void QvStartup(ostrevane::EnginePtr&, ostrevane::ModuleResult& r) override { r = 0; }
-    void QvShutdown(ostrevane::ModuleResult& r) override { r = 0; }
-    void QvSendMessage(const std::string&, ostrevane::ModuleResult& r) override {
-        r = std::string("noerror");
-    }
-    void QvExplorerOpen(outlook::ExplorerPtr, ostrevane::ModuleResult& r) override { r = 0; }
-    void QvExplorerClose(outlook::ExplorerPtr, ostrevane::ModuleResult& r) override { r = 0; }
-    void QvExplorerActivate(outlook::ExplorerPtr, ostrevane::ModuleResult& r) override { r = 0; }
-    void QvExplorerDeactivate(outlook::ExplorerPtr, ostrevane::ModuleResult& r) override { r = 0; }
-    void QvInspectorOpen(outlook::InspectorPtr, ostrevane::ModuleResult& r) override { r = 0; }
-    void QvInspectorClose(outlook::InspectorPtr, ostrevane::ModuleResult& r) override { r = 0; }
-    void QvInspectorActivate(outlook::InspectorPtr, ostrevane::ModuleResult& r) override { r = 0; }
-    void QvInspectorDeactivate(outlook::InspectorPtr, ostrevane::ModuleResult& r) override {
-        r = 0;
-    }
-    void QvButtonAction(std::int32_t, const std::string&, ostrevane::ModuleResult& r) override {
-        r = 0;
-    }
-    void QvMenuAction(std::int32_t, const std::string&, ostrevane::ModuleResult& r) override {
-        r = 0;
-    }
-    void QvHotkeyAction(std::int32_t, ostrevane::ModuleResult& r) override { r = 0; }
-    void QvItemEvent(std::int32_t&, outlook::ItemPtr&, bool&, std::string&, std::string&,
-                     ostrevane::ModuleResult& r) override {
-        r = 0;
-    }
-    void Version(ostrevane::ModuleResult& r) override { r = std::string("1.0.0"); }
 };
 
 // A plain class with only the common base.
