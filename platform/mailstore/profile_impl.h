@@ -149,6 +149,10 @@ struct Profile::Impl {
     // ---- the file and its schema (profile_schema.cpp)
 
     void Open(bool create);
+    // The file's schema version, 0 for a file with no table yet; raises for
+    // another program's database or a version this code does not know.
+    // Reads only.
+    int SchemaVersion();
     [[noreturn]] void FailCannotWrite() const;
 
     // ---- the statement cache (profile_statements.cpp)

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <regex>
@@ -846,6 +847,7 @@ TEST_F(ProfileFileTest, FileOfAnEarlierSchemaIsBroughtUpToDate) {
 }
 
 TEST_F(ProfileFileTest, ForeignDamagedAndMissingFilesNameTheFile) {
+    namespace fs = std::filesystem;
     EXPECT_THROW(mailstore::Profile::Open("Nope"), platform::Error);
     mailstore::Profile::Create("Good");
     EXPECT_THROW(mailstore::Profile::Create("Good"), platform::Error);
@@ -858,13 +860,23 @@ TEST_F(ProfileFileTest, ForeignDamagedAndMissingFilesNameTheFile) {
                                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         other.exec("CREATE TABLE t(x)");
     }
+    // Each is refused as it was found, byte for byte.
+    auto bytes = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
     for (const auto& name : {"Garbage", "Foreign"}) {
+        SCOPED_TRACE(name);
+        const auto file = mailstore::Profile::FileFor(name);
+        const std::string before = bytes(file);
         try {
             mailstore::Profile::Open(name);
             FAIL() << name << " opened";
         } catch (const platform::Error& e) {
-            EXPECT_THAT(e.Description(), HasSubstr(mailstore::Profile::FileFor(name).string()));
+            EXPECT_THAT(e.Description(), HasSubstr(file.string()));
         }
+        EXPECT_TRUE(bytes(file) == before) << "the file changed";
+        EXPECT_FALSE(fs::exists(file.string() + "-wal"));
     }
 }
 

@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <string>
 
 #include "platform/error.h"
 #include "platform/settings/settings_store.h"
@@ -181,15 +184,32 @@ TEST_F(DamagedFileTest, GarbageFileGivesErrorNamingTheFile) {
     EXPECT_EQ(content, std::string(8192, 'x'));
 }
 
-TEST_F(DamagedFileTest, ForeignDatabaseIsRefused) {
+std::string Bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Another program's database is refused as it was found, byte for byte (its
+// journal mode in the header too).
+TEST_F(DamagedFileTest, ForeignDatabaseIsRefusedUnchanged) {
     auto file = home.Path() / "foreign.db";
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE mail (id INTEGER)", nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
+    const std::string before = Bytes(file);
     Store store(file);
-    EXPECT_THROW(store.Write("App", "Sec", "k", "v"), platform::Error);
+    try {
+        store.Write("App", "Sec", "k", "v");
+        ADD_FAILURE() << "written";
+    } catch (const platform::Error& e) {
+        EXPECT_EQ(e.Description(), "Settings database " + file.string() +
+                                       ": the file holds another program's database");
+    }
+    EXPECT_THROW(store.Read("App", "Sec", "k", ""), platform::Error);
+    EXPECT_TRUE(Bytes(file) == before) << "the file changed";
+    EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
 }
 
 TEST_F(DamagedFileTest, HomeThatIsAFileGivesErrorNamingTheDatabase) {
