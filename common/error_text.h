@@ -42,6 +42,10 @@ inline std::string TemplateMakesNoWholeIndex(const std::string& description) {
     return "The index template makes no whole index: " + description;
 }
 
+// What a database says, after its file's name, when its disk has no room
+// left for a write.
+inline constexpr char kDiskFull[] = "the disk is full";
+
 // What is wrong with a file: "<path>: <description>"
 inline std::string InFile(const std::string& path, const std::string& description) {
     return path + ": " + description;

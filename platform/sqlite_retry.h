@@ -3,6 +3,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -12,6 +13,21 @@ namespace platform::sqlite {
 inline bool IsTransient(const SQLite::Exception& e) {
     int code = e.getErrorCode() & 0xff;
     return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+// Whether SQLite failed for want of room: the database is full, or a write
+// to one of its files (the log, the shared-memory index) found the disk or
+// the user's quota full. db is the connection that failed, or null.
+inline bool IsDiskFull(const SQLite::Exception& e, sqlite3* db) {
+    const int code = e.getErrorCode() & 0xff;
+    if (code == SQLITE_FULL) {
+        return true;
+    }
+    if (code != SQLITE_IOERR || db == nullptr) {
+        return false;
+    }
+    const int error = sqlite3_system_errno(db);
+    return error == ENOSPC || error == EDQUOT;
 }
 
 // Runs fn, again after a short pause while SQLite answers "busy" or

@@ -85,6 +85,12 @@ const char* const kReplacedItems[] = {
 
 }  // namespace
 
+void Profile::Impl::FailIfDiskFull(const SQLite::Exception& e) const {
+    if (platform::sqlite::IsDiskFull(e, db ? db->getHandle() : nullptr)) {
+        Fail(common::kDiskFull);
+    }
+}
+
 void Profile::Impl::FailCannotWrite() const {
     const auto folder = file.parent_path();
     if (access(folder.c_str(), W_OK) != 0) {
@@ -132,6 +138,7 @@ void Profile::Impl::Open(bool create) {
             if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN) {
                 FailCannotWrite();
             }
+            FailIfDiskFull(e);
             Fail(std::string("the file is damaged or not a mail profile: ") + e.what());
         }
         db->exec("PRAGMA synchronous=NORMAL");

@@ -8,6 +8,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "common/error_text.h"
 #include "platform/error.h"
 #include "platform/home.h"
 #include "platform/sqlite_change.h"
@@ -75,8 +76,17 @@ struct Store::Impl {
         }
     } cache;
 
+    // What the store raises for a failed call; a full disk is named so
+    // while the connection that found it is open.
+    Error Failure(const std::string& what, const std::exception& e) const {
+        if (const auto* failed = dynamic_cast<const SQLite::Exception*>(&e);
+            failed && sqlite::IsDiskFull(*failed, db ? db->getHandle() : nullptr)) {
+            return Error("Settings database " + file.string() + ": " + common::kDiskFull);
+        }
+        return Error("Settings database " + file.string() + ": " + what + ": " + e.what());
+    }
     [[noreturn]] void Fail(const std::string& what, const std::exception& e) const {
-        throw Error("Settings database " + file.string() + ": " + what + ": " + e.what());
+        throw Failure(what, e);
     }
 
     // Whether the file holds no table yet; raises when it holds another
@@ -152,8 +162,9 @@ struct Store::Impl {
             Close();
             throw;
         } catch (const std::exception& e) {
+            Error error = Failure("cannot be opened", e);
             Close();
-            Fail("cannot be opened", e);
+            throw error;
         }
     }
 

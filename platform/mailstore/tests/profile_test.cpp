@@ -880,6 +880,42 @@ TEST_F(ProfileFileTest, ForeignDamagedAndMissingFilesNameTheFile) {
     }
 }
 
+// A disk with no room left is named so, never as damage: on opening (the
+// log's index cannot be made) and on a write. The profile is
+// whole once there is room again.
+TEST_F(ProfileFileTest, AFullDiskIsReportedAsFullNeverAsDamage) {
+    testkit::SmallDisk disk(home.Path(), 2 << 20);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    testkit::ProfileBuilder(std::string("Default")).Demo();
+    const auto file = mailstore::Profile::FileFor("Default");
+    auto expectFull = [&](const std::function<void()>& run) {
+        try {
+            run();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::Error& e) {
+            EXPECT_EQ(e.Description(), "Mail profile " + file.string() + ": the disk is full");
+        }
+    };
+    disk.Fill(16 * 1024);
+    expectFull([] { mailstore::Profile::Open("Default"); });
+    disk.Free();
+    auto open = mailstore::Profile::Open("Default");
+    disk.Fill(16 * 1024);
+    expectFull([&] {
+        for (int i = 0; i < 1000; ++i) {
+            open->AddStore(std::string(4000, 'x') + std::to_string(i),
+                           mailstore::StoreKind::Personal, "", "");
+        }
+    });
+    open.reset();
+    disk.Free();
+    EXPECT_GE(mailstore::Profile::Open("Default")->Stores().size(), 3u);
+    SQLite::Database db(file.string(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
+}
+
 // What opening the profile and adding a store to it say in a process of a
 // user who may read the profile but not write it (an unprivileged user when
 // the test runs with privileges).

@@ -212,6 +212,39 @@ TEST_F(DamagedFileTest, ForeignDatabaseIsRefusedUnchanged) {
     EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
 }
 
+// A disk with no room left for the log is named so, on opening and on a
+// write; the file is whole once there is room again.
+TEST_F(DamagedFileTest, AFullDiskIsReportedAsFull) {
+    testkit::SmallDisk disk(home.Path(), 1 << 20);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    const auto file = home.Path() / "settings.db";
+    Store(file).Write("App", "Sec", "k", "v");
+    const std::string full = "Settings database " + file.string() + ": the disk is full";
+    auto expectFull = [&](const std::function<void()>& run) {
+        try {
+            run();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::Error& e) {
+            EXPECT_EQ(e.Description(), full);
+        }
+    };
+    disk.Fill(16 * 1024);
+    expectFull([&] { Store(file).Read("App", "Sec", "k", ""); });
+    disk.Free();
+    Store open(file);
+    EXPECT_EQ(open.Read("App", "Sec", "k", ""), "v");
+    disk.Fill(16 * 1024);
+    expectFull([&] {
+        for (int i = 0; i < 1000; ++i) {
+            open.Write("App", "Sec", "k" + std::to_string(i), std::string(4000, 'x'));
+        }
+    });
+    disk.Free();
+    EXPECT_EQ(Store(file).Read("App", "Sec", "k", ""), "v");
+}
+
 TEST_F(DamagedFileTest, HomeThatIsAFileGivesErrorNamingTheDatabase) {
     auto file = home.Path() / "blocked";
     std::ofstream(file) << "a file where the home folder should be";
