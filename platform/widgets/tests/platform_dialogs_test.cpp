@@ -53,7 +53,7 @@ class DialogsTest : public testkit::HomeTest {
     }
 
     outlook::FolderPtr PathFolder(const std::string& path) {
-        return outlook::PickFolderAt(path)(ns);
+        return testkit::PickFolderAt(path)(ns);
     }
 
     testkit::ProfileBuilder kit;
