@@ -86,7 +86,7 @@ const char* const kReplacedItems[] = {
 }  // namespace
 
 void Profile::Impl::FailIfDiskFull(const SQLite::Exception& e) const {
-    if (platform::sqlite::IsDiskFull(e, db ? db->getHandle() : nullptr)) {
+    if (platform::sqlite::IsDiskFull(e, db ? db->getHandle() : nullptr, file.parent_path())) {
         Fail(common::kDiskFull);
     }
 }
@@ -134,11 +134,11 @@ void Profile::Impl::Open(bool create) {
             if (platform::sqlite::IsTransient(e)) {
                 throw;
             }
+            FailIfDiskFull(e);
             const int code = e.getErrorCode() & 0xFF;
             if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN) {
                 FailCannotWrite();
             }
-            FailIfDiskFull(e);
             Fail(std::string("the file is damaged or not a mail profile: ") + e.what());
         }
         db->exec("PRAGMA synchronous=NORMAL");

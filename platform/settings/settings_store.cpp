@@ -80,7 +80,8 @@ struct Store::Impl {
     // while the connection that found it is open.
     Error Failure(const std::string& what, const std::exception& e) const {
         if (const auto* failed = dynamic_cast<const SQLite::Exception*>(&e);
-            failed && sqlite::IsDiskFull(*failed, db ? db->getHandle() : nullptr)) {
+            failed &&
+            sqlite::IsDiskFull(*failed, db ? db->getHandle() : nullptr, file.parent_path())) {
             return Error("Settings database " + file.string() + ": " + common::kDiskFull);
         }
         return Error("Settings database " + file.string() + ": " + what + ": " + e.what());

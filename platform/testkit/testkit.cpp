@@ -92,8 +92,12 @@ TempHome::~TempHome() {
     std::filesystem::remove_all(path_, ec);
 }
 
-SmallDisk::SmallDisk(const std::filesystem::path& folder, std::size_t bytes) : folder_(folder) {
-    const std::string options = "size=" + std::to_string(bytes);
+SmallDisk::SmallDisk(const std::filesystem::path& folder, std::size_t bytes, std::size_t files)
+    : folder_(folder) {
+    std::string options = "size=" + std::to_string(bytes);
+    if (files > 0) {
+        options += ",nr_inodes=" + std::to_string(files);
+    }
     if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
         why_ =
             std::string("cannot mount a tmpfs on ") + folder.string() + ": " + std::strerror(errno);
@@ -125,8 +129,22 @@ void SmallDisk::Fill(std::size_t leave) {
     ::close(fd);
 }
 
+void SmallDisk::UseUpFiles() {
+    const auto files = folder_ / ".files";
+    std::filesystem::create_directories(files);
+    for (int n = 0;; ++n) {
+        const int fd = ::open((files / std::to_string(n)).c_str(), O_WRONLY | O_CREAT, 0600);
+        if (fd < 0) {
+            ASSERT_EQ(errno, ENOSPC) << std::strerror(errno);
+            return;
+        }
+        ::close(fd);
+    }
+}
+
 void SmallDisk::Free() {
     std::filesystem::remove(folder_ / ".filler");
+    std::filesystem::remove_all(folder_ / ".files");
 }
 
 std::vector<std::filesystem::path> TempHome::Started() const {

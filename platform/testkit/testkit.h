@@ -96,15 +96,20 @@ int RunInChild(const std::function<void()>& fn);
 // Mounting needs privileges: Why() says why it is not mounted.
 class SmallDisk {
   public:
-    SmallDisk(const std::filesystem::path& folder, std::size_t bytes);
+    // Of that many bytes, and as many files and folders as `files` says (0:
+    // tmpfs's own choice).
+    SmallDisk(const std::filesystem::path& folder, std::size_t bytes, std::size_t files = 0);
     ~SmallDisk();
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
     bool Mounted() const { return why_.empty(); }
     const std::string& Why() const { return why_; }
     // Fills the disk with a file of its own until at most `leave` bytes
-    // stay free; Free removes that file.
+    // stay free.
     void Fill(std::size_t leave);
+    // Makes empty files of its own until no file more can be made.
+    void UseUpFiles();
+    // Removes what Fill and UseUpFiles made.
     void Free();
 
   private:

@@ -880,11 +880,11 @@ TEST_F(ProfileFileTest, ForeignDamagedAndMissingFilesNameTheFile) {
     }
 }
 
-// A disk with no room left is named so, never as damage: on opening (the
-// log's index cannot be made) and on a write. The profile is
-// whole once there is room again.
+// A disk with no room left is named so, never as damage: on opening, where
+// no file can be made or the log's index finds no room, and on a write. The
+// profile is whole once there is room again.
 TEST_F(ProfileFileTest, AFullDiskIsReportedAsFullNeverAsDamage) {
-    testkit::SmallDisk disk(home.Path(), 2 << 20);
+    testkit::SmallDisk disk(home.Path(), 2 << 20, 1000);
     if (!disk.Mounted()) {
         GTEST_SKIP() << disk.Why();
     }
@@ -898,6 +898,9 @@ TEST_F(ProfileFileTest, AFullDiskIsReportedAsFullNeverAsDamage) {
             EXPECT_EQ(e.Description(), "Mail profile " + file.string() + ": the disk is full");
         }
     };
+    disk.UseUpFiles();
+    expectFull([] { mailstore::Profile::Open("Default"); });
+    disk.Free();
     disk.Fill(16 * 1024);
     expectFull([] { mailstore::Profile::Open("Default"); });
     disk.Free();
