@@ -38,10 +38,45 @@ inline std::string IndexNotWhole(const std::string& description) {
     return "The new index would not open, so the old one is kept: " + description;
 }
 
+// A new index that the recordset opens with another number of records than
+// the rows written into it:
+//   "The new index reads back with <read> rows where <written> were written, so the old one is
+//   kept"
+inline std::string IndexRowsLost(long read, long written) {
+    return "The new index reads back with " + std::to_string(read) + " rows where " +
+           std::to_string(written) + " were written, so the old one is kept";
+}
+
+// Why a template filled with one row makes no whole index, when that index
+// opens: "one row written into it reads back as <read> rows"
+inline std::string TemplateRowReadBackAs(long read) {
+    return "one row written into it reads back as " + std::to_string(read) + " rows";
+}
+
+// The reason CannotReadFile gives for a file past the size the reader takes:
+//   "Larger than <limit> bytes"
+inline std::string LargerThan(std::size_t limit) {
+    return "Larger than " + std::to_string(limit) + " bytes";
+}
+
+// The data folder's template that could not be replaced by the copy beside
+// the program, which the build then uses, reported once with code 0:
+//   "Warning: The index template <data> could not be replaced, so the copy <program> is used.
+//   Reason: <reason>"
+inline std::string TemplateNotReplaced(const std::string& data, const std::string& program,
+                                       const std::string& reason) {
+    return "Warning: The index template " + data + " could not be replaced, so the copy " +
+           program + " is used.  Reason: " + reason;
+}
+
 // "The index template makes no whole index: <description>"
 inline std::string TemplateMakesNoWholeIndex(const std::string& description) {
     return "The index template makes no whole index: " + description;
 }
+
+// What a database says, after its file's name, when its disk has no room
+// left for a write.
+inline constexpr char kDiskFull[] = "the disk is full";
 
 // What is wrong with a file: "<path>: <description>"
 inline std::string InFile(const std::string& path, const std::string& description) {

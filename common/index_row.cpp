@@ -131,6 +131,18 @@ void AppendIndexRow(std::string& rows, std::string_view name, std::string_view p
     rows += "\r\n";
 }
 
+std::size_t IndexRowCount(std::string_view rows) {
+    // Every row starts so; in a name or path "<" is escaped.
+    constexpr std::string_view kRowStart = "<z:row ";
+    static_assert(kIndexRowTemplate.starts_with(kRowStart));
+    std::size_t count = 0;
+    for (std::size_t at = rows.find(kRowStart); at != std::string_view::npos;
+         at = rows.find(kRowStart, at + kRowStart.size())) {
+        ++count;
+    }
+    return count;
+}
+
 std::string IndexTemplateFault(std::string_view templateText) {
     if (templateText.find(kIndexMarker) == std::string_view::npos) {
         return "The index template holds no \"" + std::string(kIndexMarker) + "\" marker.";

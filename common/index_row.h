@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,14 @@ std::string IndexRow(std::string_view name, std::string_view path);
 
 // Appends one row as the index builder writes it: TAB, the row, CR LF.
 void AppendIndexRow(std::string& rows, std::string_view name, std::string_view path);
+
+// The largest template a build reads: far larger than any template could
+// be (the shipped one is about 1 KB), so that a file that has grown without
+// end is refused before it is read whole.
+inline constexpr std::size_t kMaxIndexTemplateSize = std::size_t{1} << 20;
+
+// The number of rows in text that AppendIndexRow and IndexRow wrote.
+std::size_t IndexRowCount(std::string_view rows);
 
 // Why the text can serve as no template, as an empty or foreign text cannot:
 // "The index template holds no ..." with the marker or "<rs:insert>" it

@@ -2,6 +2,7 @@
 // the index builder.
 
 #include <optional>
+#include <utility>
 
 #include "common/error_text.h"
 #include "common/index_row.h"
@@ -9,7 +10,8 @@
 #include "core/globals.h"
 #include "core/index_builder.h"
 #include "core/plovanex_state.h"
-#include "platform/ado/replace_file.h"
+#include "platform/ado/index_file.h"
+#include "platform/ado/recordset.h"
 #include "platform/error.h"
 #include "platform/mirelink/mirelink.h"
 #include "platform/os/whole_file.h"
@@ -45,15 +47,26 @@ std::string WithoutLineEnd(std::string content) {
     return content;
 }
 
-std::string WithoutEvery(const std::string& text, const std::string& part) {
+// The text without every copy of part, and how many went.
+std::pair<std::string, long> WithoutEvery(const std::string& text, const std::string& part) {
     std::string out;
+    long removed = 0;
     std::size_t start = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, start)) {
         out.append(text, start, at - start);
         start = at + part.size();
+        ++removed;
     }
     out.append(text, start, std::string::npos);
-    return out;
+    return {std::move(out), removed};
+}
+
+// The records the index holds, as the recordset reads them; raises when it
+// would not open.
+long Records(const std::string& content) {
+    platform::ado::Recordset index;
+    index.OpenXml(content);
+    return index.RecordCount();
 }
 
 }  // namespace
@@ -125,9 +138,10 @@ bool CPlovanex::State::AddFolder(const mirelink::FolderPtr& folder) {
         const std::string content = LoadIndexFile(file);
         step = 8;
         const std::size_t at = InsertPosition(content);
+        const long rows = Records(content) + 1;
         const std::string newContent = content.substr(0, at) + row + content.substr(at);
         step = 12;
-        if (!SaveIndexFile(file, WithoutLineEnd(newContent))) {
+        if (!SaveIndexFile(file, WithoutLineEnd(newContent), rows)) {
             return;
         }
         written = true;
@@ -156,14 +170,15 @@ void CPlovanex::State::RemoveFolder(const mirelink::FolderPtr& folder) {
         step = 8;
         // A file that is no index is not written over.
         InsertPosition(content);
-        const std::string newContent = WithoutEvery(content, row);
-        if (newContent != content) {
+        const long before = Records(content);
+        const auto [newContent, removed] = WithoutEvery(content, row);
+        if (removed > 0) {
             LogToEngine(procedure, "Removed: " + row);
         } else {
             LogToEngine(procedure, "Warning: could not find folder to remove: " + row);
         }
         step = 12;
-        if (!SaveIndexFile(file, WithoutLineEnd(newContent))) {
+        if (!SaveIndexFile(file, WithoutLineEnd(newContent), before - removed)) {
             return;
         }
         LogToEngine(procedure, "Removed single new folder to index:" + row);
@@ -175,10 +190,9 @@ std::string CPlovanex::State::LoadIndexFile(const std::string& path) {
                    [&](long&) { return platform::ReadWholeFile(path); });
 }
 
-bool CPlovanex::State::SaveIndexFile(const std::string& path, const std::string& text) {
+bool CPlovanex::State::SaveIndexFile(const std::string& path, const std::string& text, long rows) {
     try {
-        // A reader sees the old index or the new one, never a part of it.
-        platform::ReplaceFile(path, text + "\r\n");
+        platform::ado::SaveIndex(path, text, rows);
         SaveSetting(keys::LoadRefreshWanted, "1");
         return true;
     } catch (const std::exception& e) {

@@ -64,7 +64,9 @@ struct CPlovanex::State {
     bool AddFolder(const mirelink::FolderPtr& folder);
     void RemoveFolder(const mirelink::FolderPtr& folder);
     std::string LoadIndexFile(const std::string& path);
-    bool SaveIndexFile(const std::string& path, const std::string& text);
+    // Writes text and CR LF as the index, once it reads back with `rows`
+    // records; false after the error is reported.
+    bool SaveIndexFile(const std::string& path, const std::string& text, long rows);
 };
 
 // The number the first two characters of a version text form: "9." gives 9.

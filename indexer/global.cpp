@@ -15,9 +15,9 @@
 #include "common/vb_convert.h"
 #include "indexer/frm_main.h"
 #include "indexer/index_template.h"
+#include "platform/ado/index_file.h"
 #include "platform/ado/replace_file.h"
 #include "platform/os/os.h"
-#include "platform/os/whole_file.h"
 #include "platform/ostrevane/log_writer.h"
 #include "platform/settings/settings_store.h"
 
@@ -80,19 +80,21 @@ void SetText(QLabel* label, const std::string& text) {
     label->setText(QString::fromStdString(text));
 }
 
-// The finish of a build: the end texts, the status keys, and the close.
-void FinishBuild(const std::string& rows) {
+// The finish of a build with the template in templateFile: the end texts,
+// the status keys, and the close.
+void FinishBuild(const std::string& rows, const std::filesystem::path& templateFile) {
     frmMain* window = Program().window;
     if (Program().keepGoing) {
         const std::string folder = Helper().GetDataFolder(0);
-        const std::optional<std::string> templateText = LoadIndexFile(folder + "/FolderList.xml");
+        const std::optional<std::string> templateText = LoadIndexFile(templateFile.string());
         if (!templateText) {
             throw AlreadyReported();
         }
         // A template that gives no rows' place leaves the old index alone:
         // FillIndexTemplate raises, and the build ends on its error road.
         const std::string index = common::FillIndexTemplate(*templateText, rows);
-        if (SaveIndexFile(folder + "/MyFolderList.xml", index)) {
+        const auto written = static_cast<long>(common::IndexRowCount(rows));
+        if (SaveIndexFile(folder + "/MyFolderList.xml", index, written)) {
             WriteLogLine("Index was rebuilt successfully.", common::LogSource(kProduct));
             if ((window = Program().window)) {
                 window->lblStoreCount->clear();
@@ -213,7 +215,8 @@ void BuildIndex() {
         step = 44;
         WriteLogLine("Rebuilding index...", common::LogSource(kProduct));
         SaveSetting(keys::RebuildingIndexStatus, "1");
-        if (!RestoreIndexTemplate()) {
+        const std::optional<std::filesystem::path> templateFile = RestoreIndexTemplate();
+        if (!templateFile) {
             throw AlreadyReported();
         }
 
@@ -263,7 +266,7 @@ void BuildIndex() {
         }
 
         step = 20;
-        FinishBuild(rows);
+        FinishBuild(rows, *templateFile);
     } catch (const std::exception& e) {
         const std::string source = common::Source("BuildIndex");
         if (!dynamic_cast<const AlreadyReported*>(&e)) {
@@ -370,14 +373,12 @@ std::string DescendThruFolders(const mirelink::FoldersPtr& folders, long pause) 
 
 std::optional<std::string> LoadIndexFile(const std::string& path) {
     return Trapped({common::Source("LoadIndexFile"), 1, false},
-                   [&](long&) { return std::optional(platform::ReadWholeFile(path)); });
+                   [&](long&) { return std::optional(ReadIndexTemplate(path)); });
 }
 
-bool SaveIndexFile(const std::string& path, const std::string& text) {
+bool SaveIndexFile(const std::string& path, const std::string& text, long rows) {
     try {
-        // Only an index that the add-in can open takes the old one's place.
-        platform::ReplaceFile(path, text + "\r\n",
-                              {.owner = common::kIndexBuilderName, .check = CheckWholeIndex});
+        platform::ado::SaveIndex(path, text, rows, common::kIndexBuilderName);
         SaveSetting(keys::LoadRefreshWanted, "1");
         return true;
     } catch (const std::exception& e) {

@@ -65,10 +65,12 @@ void BuildIndex();
 std::string ProcessNextStore(const mirelink::StoresPtr& stores, int i, long pause);
 // The rows of the collection and everything below it; empty after an error.
 std::string DescendThruFolders(const mirelink::FoldersPtr& folders, long pause);
-// The whole file, or nothing after a reported error.
+// The whole template file, or nothing after a reported error (a file far
+// larger than a template could be is refused before it is read whole).
 std::optional<std::string> LoadIndexFile(const std::string& path);
-// Replaces the file with text and CR LF; false after an error.
-bool SaveIndexFile(const std::string& path, const std::string& text);
+// Replaces the index with text and CR LF, once the new index reads back
+// with `rows` records; false after an error.
+bool SaveIndexFile(const std::string& path, const std::string& text, long rows);
 
 // What a builder that was killed left: its partial new index and template
 // files and a RebuildingIndexStatus of "1". Called by the copy that holds

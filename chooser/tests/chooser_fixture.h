@@ -36,7 +36,7 @@ namespace chooser_test {
 class ScopedPicker {
   public:
     explicit ScopedPicker(const std::string& path)
-        : previous_(outlook::InstallPickFolderHook(outlook::PickFolderAt(path))) {}
+        : previous_(outlook::InstallPickFolderHook(testkit::PickFolderAt(path))) {}
     ~ScopedPicker() { outlook::InstallPickFolderHook(previous_); }
     ScopedPicker(const ScopedPicker&) = delete;
     ScopedPicker& operator=(const ScopedPicker&) = delete;

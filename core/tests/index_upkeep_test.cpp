@@ -406,15 +406,17 @@ TEST_F(IndexUpkeepTest, RefreshFailureIsANoteWithItsStep) {
 
 TEST_F(IndexUpkeepTest, SavedIndexEndsWithALineEndAndIsAnnounced) {
     const fs::path file = Data() / "Saved.xml";
-    EXPECT_TRUE(Upkeep().SaveIndexFile(file.string(), "<xml/>"));
-    EXPECT_EQ(ReadFile(file), "<xml/>\r\n");
+    std::string index = BuiltIndex({{"Acme", kAcme}});
+    index.resize(index.size() - 2);
+    EXPECT_TRUE(Upkeep().SaveIndexFile(file.string(), index, 1));
+    EXPECT_EQ(ReadFile(file), index + "\r\n");
     EXPECT_EQ(Get(keys::LoadRefreshWanted), "1");
     EXPECT_THAT(Reports(), IsEmpty());
 }
 
 TEST_F(IndexUpkeepTest, FailedSaveMakesBothReports) {
     const std::string file = (Data() / "no such folder" / "MyFolderList.xml").string();
-    EXPECT_FALSE(Upkeep().SaveIndexFile(file, "<xml/>"));
+    EXPECT_FALSE(Upkeep().SaveIndexFile(file, "<xml/>", 0));
     const auto reports = Reports();
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_THAT(reports[0].message, ::testing::StartsWith("Error occurred.  Reason: "));
@@ -423,6 +425,45 @@ TEST_F(IndexUpkeepTest, FailedSaveMakesBothReports) {
     EXPECT_EQ(reports[1], (ostrevane::Report{"Error Info: Trying to write to " + file, 1,
                                              "Plovanex.SaveIndexFile"}));
     EXPECT_EQ(Get(keys::LoadRefreshWanted), "0");
+}
+
+// A row is written only into an index that reads back with it, as the
+// builder's index is: one that would not open, or would not hold one more
+// record, is left as it was, with the cause reported.
+TEST_F(IndexUpkeepTest, IndexThatWouldNotReadBackWithTheRowIsLeftAlone) {
+    const std::string good = *IndexText();
+    const std::string insert = "<rs:insert>";
+    const std::string intoComment = good.substr(0, good.find(insert)) + "<!-- " + insert + " -->" +
+                                    good.substr(good.find(insert));
+    const struct {
+        const char* what;
+        std::string content;
+        ostrevane::Report report;
+    } cases[] = {
+        {"a first <rs:insert> in a comment",
+         intoComment,
+         {"Error occurred.  Reason: The new index reads back with 2 rows where 3 were written, so "
+          "the old one is kept",
+          1, "Plovanex.SaveIndexFile"}},
+        {"NULs after the index",
+         good + std::string(1000, '\0'),
+         {"Error occurred at line 8.  Reason: Recordset cannot be created: the source XML is "
+          "incomplete or invalid (a NUL character at offset " +
+              std::to_string(good.size()) + ").",
+          1, "Plovanex.AddFolder"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(Index(), c.content);
+        home.Capture().Clear();
+
+        EXPECT_FALSE(Upkeep().AddFolder(Folder(kOdd)));
+
+        EXPECT_TRUE(IndexText() == c.content) << "the index changed";
+        EXPECT_EQ(Get(keys::LoadRefreshWanted), "0");
+        ASSERT_FALSE(Reports().empty());
+        EXPECT_EQ(Reports()[0], c.report);
+    }
 }
 
 // The index is replaced by a rename: a reader that opened the old file goes

@@ -47,7 +47,7 @@ fs::path BinFolder() {
 class ScopedPickFolder {
   public:
     explicit ScopedPickFolder(const std::string& path)
-        : previous_(outlook::InstallPickFolderHook(outlook::PickFolderAt(path))) {}
+        : previous_(outlook::InstallPickFolderHook(testkit::PickFolderAt(path))) {}
     ~ScopedPickFolder() { outlook::InstallPickFolderHook(std::move(previous_)); }
 
   private:

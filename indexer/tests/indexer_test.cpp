@@ -503,14 +503,6 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {{"Error occurred at line number 84.  Reason: Mail profile ", 1, kBuild},
                    {"Profile Name: Default", 0, kBuild}}},
-        // A template that cannot be replaced ends the build before the walk.
-        ErrorCase{
-            "TemplateThatIsAFolder",
-            [](KestruneTest& t) {
-                fs::remove(t.Data("FolderList.xml"));
-                fs::create_directories(t.Data("FolderList.xml") / "in the way");
-            },
-            {{"Error occurred.  Reason: Cannot replace ", 1, "Plovanex.RestoreIndexTemplate"}}},
         ErrorCase{"TemplateSpoiltDuringTheWalk",
                   [](KestruneTest& t) {
                       t.DuringTheWalk([&t] { WriteFile(t.Data("FolderList.xml"), "<xml/>"); });
@@ -531,6 +523,34 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {{"Error occurred.  Reason: The new index would not open, so the old one is "
                     "kept: Recordset cannot be created: the source XML is incomplete or invalid",
+                    1, "Plovanex.SaveIndexFile"},
+                   {"Error Info: Trying to write to ", 1, "Plovanex.SaveIndexFile"}}},
+        // The new index reads back with as many rows as were written, and
+        // is well-formed, or the old one stays.
+        ErrorCase{"TemplateWithTwoMarkersDuringTheWalk",
+                  [](KestruneTest& t) {
+                      t.DuringTheWalk([&t] {
+                          const std::string good = ReadFile(t.Data("FolderList.xml"));
+                          const std::string marker = "*** My Folder List ***";
+                          WriteFile(t.Data("FolderList.xml"),
+                                    good.substr(0, good.find(marker)) + marker + marker +
+                                        good.substr(good.find(marker) + marker.size()));
+                      });
+                  },
+                  {{"Error occurred.  Reason: The new index reads back with 46 rows where 23 "
+                    "were written, so the old one is kept",
+                    1, "Plovanex.SaveIndexFile"},
+                   {"Error Info: Trying to write to ", 1, "Plovanex.SaveIndexFile"}}},
+        ErrorCase{"TemplateGrownWithNulsDuringTheWalk",
+                  [](KestruneTest& t) {
+                      t.DuringTheWalk([&t] {
+                          WriteFile(t.Data("FolderList.xml"),
+                                    ReadFile(t.Data("FolderList.xml")) + std::string(1000, '\0'));
+                      });
+                  },
+                  {{"Error occurred.  Reason: The new index would not open, so the old one is "
+                    "kept: Recordset cannot be created: the source XML is incomplete or invalid "
+                    "(a NUL character at offset ",
                     1, "Plovanex.SaveIndexFile"},
                    {"Error Info: Trying to write to ", 1, "Plovanex.SaveIndexFile"}}},
         ErrorCase{"TemplateMadeAFifoDuringTheWalk",
@@ -648,11 +668,21 @@ TEST_F(KestruneTest, TemplateThatCannotServeIsRestoredFromBesideTheProgram) {
     const std::string noMarker =
         "Error occurred.  Reason: <program>: The index template holds no \"*** My Folder List "
         "***\" marker.";
+    // Far larger than a template could be, and refused before it is read.
+    const std::string tooLarge = good + std::string(common::kMaxIndexTemplateSize, '\0');
+    const std::string nuls = good + std::string(1000, '\0');
+    const std::string marker = "*** My Folder List ***";
+    const std::string twoMarkers = good.substr(0, good.find(marker)) + marker + marker +
+                                   good.substr(good.find(marker) + marker.size());
+    const std::string notReplaced =
+        "Warning: The index template <data> could not be replaced, so the copy <program> is "
+        "used.  Reason: Cannot replace \"<data>\": Is a directory";
     const struct {
         const char* name;
         std::string data, program, after;
         std::string report;   // empty: none; compared by its start
         bool locked = false;  // the data folder's copy has mode 000
+        int code = 1;         // of the report; 0: the copy beside the program is used
     } cases[] = {
         {"missing here", missing, good, good, ""},
         {"own that serves", own, good, own, ""},
@@ -668,8 +698,16 @@ TEST_F(KestruneTest, TemplateThatCannotServeIsRestoredFromBesideTheProgram) {
          "element."},
         {"folder beside the program", missing, folder, missing,
          "Error occurred.  Reason: Cannot read <program>: Is a directory"},
-        {"folder here", folder, good, folder,
-         "Error occurred.  Reason: Cannot replace \"<data>\": Is a directory"},
+        {"folder here", folder, good, folder, notReplaced, false, 0},
+        {"far too large here", tooLarge, good, good, ""},
+        {"far too large beside the program", missing, tooLarge, missing,
+         "Error occurred.  Reason: Cannot read <program>: Larger than 1048576 bytes"},
+        {"NULs after it here", nuls, good, good, ""},
+        {"NULs after it beside the program", missing, nuls, missing, noWhole},
+        {"two markers here", twoMarkers, good, good, ""},
+        {"two markers beside the program", missing, twoMarkers, missing,
+         "Error occurred.  Reason: <program>: The index template makes no whole index: one row "
+         "written into it reads back as 2 rows"},
         {"cut after its marker here", cutAfterMarker, good, good, ""},
         {"cut before </rs:insert> here", cutBeforeInsertEnd, good, good, ""},
         {"cut beside the program", missing, cutAfterMarker, missing, noWhole},
@@ -722,10 +760,14 @@ TEST_F(KestruneTest, TemplateThatCannotServeIsRestoredFromBesideTheProgram) {
         }
         home.Capture().Clear();
 
-        const bool restored = kestrune::RestoreIndexTemplate(program.parent_path());
+        const auto used = kestrune::RestoreIndexTemplate(program.parent_path());
 
-        EXPECT_EQ(restored, c.report.empty());
-        EXPECT_EQ(state(data), c.after);
+        if (c.report.empty()) {
+            EXPECT_EQ(used, data);
+        } else {
+            EXPECT_EQ(used, c.code == 0 ? std::optional(program) : std::nullopt);
+        }
+        EXPECT_TRUE(state(data) == c.after) << "the data folder's template is not as expected";
         if (c.after != c.data) {
             EXPECT_EQ(fs::status(data).permissions(), ordinary);
         }
@@ -733,11 +775,12 @@ TEST_F(KestruneTest, TemplateThatCannotServeIsRestoredFromBesideTheProgram) {
         if (!c.report.empty()) {
             std::string message = c.report;
             for (const auto& [name, file] : {std::pair{"<program>", program}, {"<data>", data}}) {
-                if (const auto at = message.find(name); at != std::string::npos) {
+                for (auto at = message.find(name); at != std::string::npos;
+                     at = message.find(name)) {
                     message.replace(at, std::string(name).size(), file.string());
                 }
             }
-            reports.push_back({message, 1, "Plovanex.RestoreIndexTemplate"});
+            reports.push_back({message, c.code, "Plovanex.RestoreIndexTemplate"});
         }
         const auto seen = Reports();
         ASSERT_EQ(seen.size(), reports.size());
@@ -759,8 +802,10 @@ TEST_F(KestruneTest, BuildRestoresASpoiltTemplateAndWritesTheIndex) {
     const std::string good = ReadFile(kKestrune.parent_path() / "FolderList.xml");
     const std::string fifo = "<fifo>";
     for (const std::string& spoilt :
-         {std::string(), std::string("junk"), good.substr(0, good.find("List ***") + 8), fifo}) {
-        SCOPED_TRACE("\"" + spoilt + "\"");
+         {std::string(), std::string("junk"), good.substr(0, good.find("List ***") + 8), fifo,
+          good + std::string(1000, '\0'),
+          good + std::string(common::kMaxIndexTemplateSize, '\0')}) {
+        SCOPED_TRACE("\"" + spoilt.substr(0, 40) + "\" of " + std::to_string(spoilt.size()));
         fs::remove(Data("FolderList.xml"));
         if (spoilt == fifo) {
             ASSERT_EQ(::mkfifo(Data("FolderList.xml").c_str(), 0600), 0);
@@ -775,7 +820,31 @@ TEST_F(KestruneTest, BuildRestoresASpoiltTemplateAndWritesTheIndex) {
         EXPECT_EQ(ReadFile(Data("FolderList.xml")),
                   ReadFile(kKestrune.parent_path() / "FolderList.xml"));
         EXPECT_THAT(IndexRows(Data("MyFolderList.xml")), ElementsAreArray(DemoRows()));
+        EXPECT_EQ(ReadFile(Data("MyFolderList.xml")).find('\0'), std::string::npos);
     }
+}
+
+// A template in the data folder that cannot be replaced (a folder in its
+// place) leaves the build the copy beside the program, with one warning;
+// nothing of the folder is removed.
+TEST_F(KestruneTest, BuildUsesTheProgramsTemplateWhereTheDataFoldersCannotBeReplaced) {
+    fs::remove(Data("FolderList.xml"));
+    fs::create_directories(Data("FolderList.xml"));
+    WriteFile(Data("FolderList.xml") / "own.txt", "the user's");
+
+    kestrune::BuildIndex();
+
+    const auto reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].message.starts_with("Warning: The index template " +
+                                               Data("FolderList.xml").string() +
+                                               " could not be replaced"))
+        << reports[0].message;
+    EXPECT_EQ(reports[0].code, 0);
+    EXPECT_EQ(reports[0].source, "Plovanex.RestoreIndexTemplate");
+    EXPECT_EQ(ReadFile(Data("FolderList.xml") / "own.txt"), "the user's");
+    EXPECT_THAT(IndexRows(Data("MyFolderList.xml")), ElementsAreArray(DemoRows()));
+    EXPECT_THAT(home.Capture().Texts(), ::testing::Contains("Index was rebuilt successfully."));
 }
 
 // Unsets the variables that name a display, and sets them back.

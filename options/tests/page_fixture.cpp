@@ -29,7 +29,7 @@ int RecordingHost::Count(const std::string& call) const {
 }
 
 ScopedPickFolder::ScopedPickFolder(const std::string& path)
-    : ScopedPickFolder(outlook::PickFolderAt(path)) {}
+    : ScopedPickFolder(testkit::PickFolderAt(path)) {}
 
 ScopedPickFolder::ScopedPickFolder(outlook::PickFolderHook hook)
     : previous_(outlook::InstallPickFolderHook(

@@ -150,7 +150,7 @@ class RunNowTest : public PageTest {
         ScopedPickFolder guard(std::move(picker));
         Click("cmdRunNow");
     }
-    void RunNow(const std::string& path) { RunNow(outlook::PickFolderAt(path)); }
+    void RunNow(const std::string& path) { RunNow(testkit::PickFolderAt(path)); }
 
     // Clicks Run Now (then captioned Cancel) once the log reaches `line`,
     // as the user does while the run lets events through.

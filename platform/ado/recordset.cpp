@@ -637,14 +637,35 @@ void Recordset::OpenXml(std::string text) {
     }
     Table table;
     {
-        pugi::xml_document doc;
-        const pugi::xml_parse_result parsed = doc.load_buffer_inplace(text.data(), text.size());
-        if (!parsed) {
-            Fail(std::string("Recordset cannot be created: the source XML is incomplete or "
-                             "invalid (") +
-                 parsed.description() + " at offset " + std::to_string(parsed.offset) + ").");
+        const auto invalid = [](const std::string& what) {
+            Fail("Recordset cannot be created: the source XML is incomplete or invalid (" + what +
+                 ").");
+        };
+        // The parser would end the document at a NUL, which no XML holds.
+        if (const auto nul = text.find('\0'); nul != std::string::npos) {
+            invalid("a NUL character at offset " + std::to_string(nul));
         }
-        const pugi::xml_node root = doc.document_element();
+        pugi::xml_document doc;
+        // As a fragment, so that text outside the document element is kept
+        // and seen.
+        const pugi::xml_parse_result parsed = doc.load_buffer_inplace(
+            text.data(), text.size(), pugi::parse_default | pugi::parse_fragment);
+        if (!parsed) {
+            invalid(std::string(parsed.description()) + " at offset " +
+                    std::to_string(parsed.offset));
+        }
+        pugi::xml_node root;
+        for (const pugi::xml_node node : doc.children()) {
+            if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+                invalid("text outside the document element");
+            }
+            if (node.type() == pugi::node_element) {
+                if (root) {
+                    invalid("a second document element, <" + std::string(node.name()) + ">");
+                }
+                root = node;
+            }
+        }
         if (!root) {
             Fail("Recordset cannot be created: the source XML holds no element.");
         }

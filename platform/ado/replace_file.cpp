@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,13 @@ void ReplaceFile(const std::filesystem::path& path, std::string_view content,
         Fail("Cannot write to", path, errno);
     }
     if (how.check) {
-        how.check(temp.Path());
+        try {
+            how.check(temp.Path());
+        } catch (const Error&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw Error(e.what());
+        }
     }
     if (::rename(temp.Path().c_str(), path.c_str()) != 0) {
         Fail("Cannot replace", path, errno);

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/error_text.h"
 #include "platform/error.h"
 #include "platform/mailstore/profile.h"
 #include "platform/sqlite_change.h"
@@ -149,6 +150,13 @@ struct Profile::Impl {
     // ---- the file and its schema (profile_schema.cpp)
 
     void Open(bool create);
+    // Raises, naming the file, that its disk is full when that is why e
+    // was raised.
+    void FailIfDiskFull(const SQLite::Exception& e) const;
+    // The file's schema version, 0 for a file with no table yet; raises for
+    // another program's database or a version this code does not know.
+    // Reads only.
+    int SchemaVersion();
     [[noreturn]] void FailCannotWrite() const;
 
     // ---- the statement cache (profile_statements.cpp)
@@ -194,6 +202,7 @@ struct Profile::Impl {
             if ((e.getErrorCode() & 0xFF) == SQLITE_READONLY) {
                 FailCannotWrite();
             }
+            FailIfDiskFull(e);
             Fail(e.what());
         }
     }

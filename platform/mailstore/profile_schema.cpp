@@ -85,6 +85,12 @@ const char* const kReplacedItems[] = {
 
 }  // namespace
 
+void Profile::Impl::FailIfDiskFull(const SQLite::Exception& e) const {
+    if (platform::sqlite::IsDiskFull(e, db ? db->getHandle() : nullptr, file.parent_path())) {
+        Fail(common::kDiskFull);
+    }
+}
+
 void Profile::Impl::FailCannotWrite() const {
     const auto folder = file.parent_path();
     if (access(folder.c_str(), W_OK) != 0) {
@@ -92,6 +98,22 @@ void Profile::Impl::FailCannotWrite() const {
              ", where its journal goes, cannot be written");
     }
     Fail("the file cannot be written");
+}
+
+int Profile::Impl::SchemaVersion() {
+    int version = db->execAndGet("PRAGMA user_version").getInt();
+    int app = db->execAndGet("PRAGMA application_id").getInt();
+    int tables = db->execAndGet("SELECT count(*) FROM sqlite_master WHERE type='table'").getInt();
+    if (tables == 0 && version == 0 && app == 0) {
+        return 0;
+    }
+    if (app != kApplicationId) {
+        Fail("the file holds another program's database");
+    }
+    if (version < 1 || version > kSchemaVersion) {
+        Fail("unknown schema version " + std::to_string(version));
+    }
+    return version;
 }
 
 void Profile::Impl::Open(bool create) {
@@ -104,11 +126,15 @@ void Profile::Impl::Open(bool create) {
     }
     Run([&] {
         try {
+            // Only reads until the file is known to be ours: a file that is
+            // not a database, or another program's, is refused as it was.
+            SchemaVersion();
             wal = db->execAndGet("PRAGMA journal_mode=WAL").getString() == "wal";
         } catch (const SQLite::Exception& e) {
             if (platform::sqlite::IsTransient(e)) {
                 throw;
             }
+            FailIfDiskFull(e);
             const int code = e.getErrorCode() & 0xFF;
             if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN) {
                 FailCannotWrite();
@@ -118,33 +144,27 @@ void Profile::Impl::Open(bool create) {
         db->exec("PRAGMA synchronous=NORMAL");
         db->exec("PRAGMA foreign_keys=ON");
         SQLite::Transaction tx(*db, SQLite::TransactionBehavior::IMMEDIATE);
-        int version = db->execAndGet("PRAGMA user_version").getInt();
-        int app = db->execAndGet("PRAGMA application_id").getInt();
-        int tables =
-            db->execAndGet("SELECT count(*) FROM sqlite_master WHERE type='table'").getInt();
+        const int version = SchemaVersion();
         auto execAll = [&](const auto& statements) {
             for (const char* sql : statements) {
                 db->exec(sql);
             }
         };
-        if (tables == 0 && version == 0 && app == 0) {
+        if (version == 0) {
             execAll(kSchema);
             execAll(kFolderChanges);
             execAll(kReplacedItems);
             db->exec("PRAGMA application_id=" + std::to_string(kApplicationId));
-            db->exec("PRAGMA user_version=" + std::to_string(kSchemaVersion));
-        } else if (app != kApplicationId) {
-            Fail("the file holds another program's database");
-        } else if (version >= 1 && version < kSchemaVersion) {
+        } else {
             if (version < 2) {
                 execAll(kFolderChanges);
             }
             if (version < 3) {
                 execAll(kReplacedItems);
             }
+        }
+        if (version != kSchemaVersion) {
             db->exec("PRAGMA user_version=" + std::to_string(kSchemaVersion));
-        } else if (version != kSchemaVersion) {
-            Fail("unknown schema version " + std::to_string(version));
         }
         Commit(tx);
         return 0;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 
@@ -17,6 +19,10 @@ namespace {
 [[noreturn]] void CannotRead(const std::filesystem::path& path, int error) {
     throw std::runtime_error(
         common::CannotReadFile(path.string(), std::generic_category().message(error)));
+}
+
+[[noreturn]] void TooLarge(const std::filesystem::path& path, std::size_t limit) {
+    throw std::runtime_error(common::CannotReadFile(path.string(), common::LargerThan(limit)));
 }
 
 class Descriptor {
@@ -34,6 +40,10 @@ class Descriptor {
 }  // namespace
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
+    return ReadWholeFile(path, std::numeric_limits<std::size_t>::max());
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path, std::size_t limit) {
     // Without blocking: a FIFO or a device opens at once, and is refused below.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -53,6 +63,9 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
     if (!S_ISREG(info.st_mode)) {
         throw std::runtime_error(common::CannotReadFile(path.string(), common::kNotARegularFile));
     }
+    if (static_cast<std::uintmax_t>(info.st_size) > limit) {
+        TooLarge(path, limit);
+    }
     std::string text;
     text.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
@@ -66,6 +79,10 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
         }
         if (n == 0) {
             return text;
+        }
+        // The file may have grown since it was looked at.
+        if (static_cast<std::size_t>(n) > limit - text.size()) {
+            TooLarge(path, limit);
         }
         text.append(buffer, static_cast<std::size_t>(n));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -11,5 +12,9 @@ namespace platform {
 // Only a regular file is read: a FIFO, a device or a link to one is refused
 // without blocking, with the reason "Not a regular file".
 std::string ReadWholeFile(const std::filesystem::path& path);
+
+// The same for a file of at most `limit` bytes: a larger one is refused,
+// before it is read whole, with the reason "Larger than <limit> bytes".
+std::string ReadWholeFile(const std::filesystem::path& path, std::size_t limit);
 
 }  // namespace platform

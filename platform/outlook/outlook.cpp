@@ -828,19 +828,4 @@ PickFolderHook InstallPickFolderHook(PickFolderHook hook) {
     return hook;
 }
 
-PickFolderHook PickFolderAt(const std::string& path) {
-    return [path](NameSpacePtr ns) -> FolderPtr {
-        if (path.empty()) {
-            return nullptr;
-        }
-        auto profile = ns->MAPIOBJECT();
-        auto id = profile->FolderByPath(path);
-        if (!id) {
-            throw platform::Error("There is no folder at " + path);
-        }
-        auto row = profile->Folder(*id);
-        return ns->GetFolderFromID(row.entryId, profile->Store(row.storeId).entryId);
-    };
-}
-
 }  // namespace outlook

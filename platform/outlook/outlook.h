@@ -292,7 +292,5 @@ using PickFolderHook = std::function<FolderPtr(NameSpacePtr)>;
 // Installs the hook PickFolder calls and gives the one it replaces. Without
 // a hook PickFolder raises, so no headless run waits for a person.
 PLATFORM_API PickFolderHook InstallPickFolderHook(PickFolderHook hook);
-// A hook that picks the folder at a path ("\\Store\Folder"), or cancels for "".
-PLATFORM_API PickFolderHook PickFolderAt(const std::string& path);
 
 }  // namespace outlook

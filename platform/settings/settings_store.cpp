@@ -8,6 +8,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "common/error_text.h"
 #include "platform/error.h"
 #include "platform/home.h"
 #include "platform/sqlite_change.h"
@@ -75,31 +76,55 @@ struct Store::Impl {
         }
     } cache;
 
+    // What the store raises for a failed call; a full disk is named so
+    // while the connection that found it is open.
+    Error Failure(const std::string& what, const std::exception& e) const {
+        if (const auto* failed = dynamic_cast<const SQLite::Exception*>(&e);
+            failed &&
+            sqlite::IsDiskFull(*failed, db ? db->getHandle() : nullptr, file.parent_path())) {
+            return Error("Settings database " + file.string() + ": " + common::kDiskFull);
+        }
+        return Error("Settings database " + file.string() + ": " + what + ": " + e.what());
+    }
     [[noreturn]] void Fail(const std::string& what, const std::exception& e) const {
-        throw Error("Settings database " + file.string() + ": " + what + ": " + e.what());
+        throw Failure(what, e);
+    }
+
+    // Whether the file holds no table yet; raises when it holds another
+    // program's database or a schema of ours that this code does not know.
+    bool IsNew() {
+        int version = db->execAndGet("PRAGMA user_version").getInt();
+        bool hasTable = db->tableExists("settings");
+        if (version == 0 && !hasTable) {
+            int tables =
+                db->execAndGet("SELECT count(*) FROM sqlite_master WHERE type='table'").getInt();
+            if (tables != 0) {
+                throw Error("Settings database " + file.string() +
+                            ": the file holds another program's database");
+            }
+            return true;
+        }
+        if (version != kSchemaVersion || !hasTable) {
+            throw Error("Settings database " + file.string() + ": unknown schema version " +
+                        std::to_string(version));
+        }
+        return false;
     }
 
     void Open() {
         db = std::make_unique<SQLite::Database>(file.string(),
                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         db->setBusyTimeout(kBusyTimeoutMs);
+        // Only reads until the file is known to be ours: a file that is not
+        // a database, or another program's, is refused as it was found.
+        Retrying([&] { return IsNew(); });
         Retrying([&] {
-            // Reading the schema first makes a file that is not a database
-            // fail here, before anything is written to it.
             wal = db->execAndGet("PRAGMA journal_mode=WAL").getString() == "wal";
             return 0;
         });
         Retrying([&] {
             SQLite::Transaction tx(*db, SQLite::TransactionBehavior::IMMEDIATE);
-            int version = db->execAndGet("PRAGMA user_version").getInt();
-            bool hasTable = db->tableExists("settings");
-            if (version == 0 && !hasTable) {
-                int tables = db->execAndGet("SELECT count(*) FROM sqlite_master WHERE type='table'")
-                                 .getInt();
-                if (tables != 0) {
-                    throw Error("Settings database " + file.string() +
-                                ": the file holds another program's database");
-                }
+            if (IsNew()) {
                 db->exec(
                     "CREATE TABLE settings ("
                     " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -109,9 +134,6 @@ struct Store::Impl {
                     " value TEXT NOT NULL,"
                     " UNIQUE (app, section, key))");
                 db->exec("PRAGMA user_version=" + std::to_string(kSchemaVersion));
-            } else if (version != kSchemaVersion || !hasTable) {
-                throw Error("Settings database " + file.string() + ": unknown schema version " +
-                            std::to_string(version));
             }
             tx.commit();
             return 0;
@@ -141,8 +163,9 @@ struct Store::Impl {
             Close();
             throw;
         } catch (const std::exception& e) {
+            Error error = Failure("cannot be opened", e);
             Close();
-            Fail("cannot be opened", e);
+            throw error;
         }
     }
 

@@ -208,4 +208,19 @@ std::vector<std::string> FolderPathsOfSubject(mailstore::Profile& profile,
     return paths;
 }
 
+outlook::PickFolderHook PickFolderAt(const std::string& path) {
+    return [path](outlook::NameSpacePtr ns) -> outlook::FolderPtr {
+        if (path.empty()) {
+            return nullptr;
+        }
+        auto profile = ns->MAPIOBJECT();
+        auto id = profile->FolderByPath(path);
+        if (!id) {
+            throw platform::Error("There is no folder at " + path);
+        }
+        auto row = profile->Folder(*id);
+        return ns->GetFolderFromID(row.entryId, profile->Store(row.storeId).entryId);
+    };
+}
+
 }  // namespace testkit

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/mailstore/profile.h"
+#include "platform/outlook/outlook.h"
 
 namespace testkit {
 
@@ -97,5 +98,9 @@ std::vector<mailstore::Id> FoldersHolding(mailstore::Profile& profile,
 // one path for each such item.
 std::vector<std::string> FolderPathsOfSubject(mailstore::Profile& profile,
                                               const std::string& subject);
+
+// A hook for outlook::InstallPickFolderHook that picks the folder at a path
+// ("\\Store\Folder"), or cancels for "".
+outlook::PickFolderHook PickFolderAt(const std::string& path);
 
 }  // namespace testkit

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +90,61 @@ TempHome::~TempHome() {
     }
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+SmallDisk::SmallDisk(const std::filesystem::path& folder, std::size_t bytes, std::size_t files)
+    : folder_(folder) {
+    std::string options = "size=" + std::to_string(bytes);
+    if (files > 0) {
+        options += ",nr_inodes=" + std::to_string(files);
+    }
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        why_ =
+            std::string("cannot mount a tmpfs on ") + folder.string() + ": " + std::strerror(errno);
+    }
+}
+
+SmallDisk::~SmallDisk() {
+    if (Mounted()) {
+        ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+}
+
+void SmallDisk::Fill(std::size_t leave) {
+    const int fd = ::open((folder_ / ".filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    const std::string block(4096, '\0');
+    for (;;) {
+        struct statvfs disk {};
+        ASSERT_EQ(::statvfs(folder_.c_str(), &disk), 0);
+        const std::size_t free = static_cast<std::size_t>(disk.f_bavail) * disk.f_frsize;
+        if (free <= leave) {
+            break;
+        }
+        const std::size_t n = std::min(block.size(), free - leave);
+        if (::write(fd, block.data(), n) <= 0) {
+            break;
+        }
+    }
+    ::close(fd);
+}
+
+void SmallDisk::UseUpFiles() {
+    const auto files = folder_ / ".files";
+    std::filesystem::create_directories(files);
+    for (int n = 0;; ++n) {
+        const int fd = ::open((files / std::to_string(n)).c_str(), O_WRONLY | O_CREAT, 0600);
+        if (fd < 0) {
+            ASSERT_EQ(errno, ENOSPC) << std::strerror(errno);
+            return;
+        }
+        ::close(fd);
+    }
+}
+
+void SmallDisk::Free() {
+    std::filesystem::remove(folder_ / ".filler");
+    std::filesystem::remove_all(folder_ / ".files");
 }
 
 std::vector<std::filesystem::path> TempHome::Started() const {

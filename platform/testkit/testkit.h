@@ -92,6 +92,31 @@ class ForkedChild {
 // Runs `fn` in a child process to its end; what ForkedChild::Wait gives.
 int RunInChild(const std::function<void()>& fn);
 
+// A small tmpfs mounted on a folder for one test, unmounted when dropped.
+// Mounting needs privileges: Why() says why it is not mounted.
+class SmallDisk {
+  public:
+    // Of that many bytes, and as many files and folders as `files` says (0:
+    // tmpfs's own choice).
+    SmallDisk(const std::filesystem::path& folder, std::size_t bytes, std::size_t files = 0);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool Mounted() const { return why_.empty(); }
+    const std::string& Why() const { return why_; }
+    // Fills the disk with a file of its own until at most `leave` bytes
+    // stay free.
+    void Fill(std::size_t leave);
+    // Makes empty files of its own until no file more can be made.
+    void UseUpFiles();
+    // Removes what Fill and UseUpFiles made.
+    void Free();
+
+  private:
+    std::filesystem::path folder_;
+    std::string why_;
+};
+
 // A test fixture that owns a TempHome.
 class HomeTest : public ::testing::Test {
   protected:

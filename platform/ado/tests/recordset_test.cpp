@@ -194,6 +194,11 @@ TEST_F(RecordsetTest, OpenRefusesWhatIsNoRecordset) {
         {"a keyset cursor", good, "Provider=MSPersist;", 1},
         {"an optimistic lock", good, "Provider=MSPersist;", 3, 3},
         {"a folder", "", "Provider=MSPersist;", 3, 1, true},
+        // Not well-formed, though a lax parser reads a whole document first.
+        {"NULs after the document", good + std::string(4096, '\0')},
+        {"a NUL inside", kHead + std::string(1, '\0') + kTail},
+        {"text after the document", good + "\r\nmore"},
+        {"a second document element", good + good},
     };
     for (const auto& c : cases) {
         std::string file = c.text.empty() ? (home.Path() / "missing.xml").string() : Write(c.text);
@@ -210,6 +215,10 @@ TEST_F(RecordsetTest, OpenRefusesWhatIsNoRecordset) {
         }
         EXPECT_EQ(rs.State(), platform::ado::adStateClosed) << c.what;
     }
+    // What may stand around the document element still opens.
+    Recordset rs;
+    OpenText(rs, "<?xml version='1.0'?>\r\n<!-- head -->" + good + "\r\n<!-- end --><?pi x?>\r\n");
+    EXPECT_EQ(rs.RecordCount(), 0);
 }
 
 TEST_F(RecordsetTest, FilterForms) {

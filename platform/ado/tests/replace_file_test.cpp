@@ -1,11 +1,13 @@
 #include "platform/ado/replace_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,54 @@ TEST_F(ReplaceFileTest, FailureLeavesTheOldFile) {
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(Entries(), entries);
     EXPECT_THROW(platform::ReplaceFile(home.Path() / "missing" / "f.xml", "text"), platform::Error);
+}
+
+// The old file's permissions are kept, unless ordinary ones are asked for;
+// a new file gets 0666 or 0644 less the umask.
+TEST_F(ReplaceFileTest, PermissionsAreKeptUnlessOrdinaryOnesAreAsked) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const auto perms = [](mode_t mode) { return static_cast<fs::perms>(mode); };
+    const struct {
+        const char* name;
+        bool exists, ordinary;
+        fs::perms after;
+    } cases[] = {
+        {"kept", true, false, fs::perms::owner_read | fs::perms::owner_write},
+        {"ordinary", true, true, perms(0644 & ~mask)},
+        {"new", false, false, perms(0666 & ~mask)},
+        {"new ordinary", false, true, perms(0644 & ~mask)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = home.Path() / c.name;
+        if (c.exists) {
+            std::ofstream(file) << "old";
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        platform::ReplaceFile(file, "new", {.ordinaryPermissions = c.ordinary});
+        EXPECT_EQ(Read(file), "new");
+        EXPECT_EQ(fs::status(file).permissions(), c.after);
+    }
+}
+
+// Whatever the check raises comes out as platform::Error with its
+// description, and leaves the old file and nothing beside it.
+TEST_F(ReplaceFileTest, FailedCheckRaisesPlatformErrorAndKeepsTheOldFile) {
+    const fs::path file = home.Path() / "MyFolderList.xml";
+    std::ofstream(file) << "old";
+    const std::size_t entries = Entries();
+    try {
+        platform::ReplaceFile(file, "new", {.check = [](const fs::path& written) {
+                                  EXPECT_EQ(Read(written), "new");
+                                  throw std::runtime_error("not whole");
+                              }});
+        ADD_FAILURE() << "replaced";
+    } catch (const platform::Error& e) {
+        EXPECT_EQ(e.Description(), "not whole");
+    }
+    EXPECT_EQ(Read(file), "old");
+    EXPECT_EQ(Entries(), entries);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <regex>
@@ -871,6 +872,7 @@ TEST_F(ProfileFileTest, FileOfAnEarlierSchemaIsBroughtUpToDate) {
 }
 
 TEST_F(ProfileFileTest, ForeignDamagedAndMissingFilesNameTheFile) {
+    namespace fs = std::filesystem;
     EXPECT_THROW(mailstore::Profile::Open("Nope"), platform::Error);
     mailstore::Profile::Create("Good");
     EXPECT_THROW(mailstore::Profile::Create("Good"), platform::Error);
@@ -883,14 +885,63 @@ TEST_F(ProfileFileTest, ForeignDamagedAndMissingFilesNameTheFile) {
                                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         other.exec("CREATE TABLE t(x)");
     }
+    // Each is refused as it was found, byte for byte.
+    auto bytes = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
     for (const auto& name : {"Garbage", "Foreign"}) {
+        SCOPED_TRACE(name);
+        const auto file = mailstore::Profile::FileFor(name);
+        const std::string before = bytes(file);
         try {
             mailstore::Profile::Open(name);
             FAIL() << name << " opened";
         } catch (const platform::Error& e) {
-            EXPECT_THAT(e.Description(), HasSubstr(mailstore::Profile::FileFor(name).string()));
+            EXPECT_THAT(e.Description(), HasSubstr(file.string()));
         }
+        EXPECT_TRUE(bytes(file) == before) << "the file changed";
+        EXPECT_FALSE(fs::exists(file.string() + "-wal"));
     }
+}
+
+// A disk with no room left is named so, never as damage: on opening, where
+// no file can be made or the log's index finds no room, and on a write. The
+// profile is whole once there is room again.
+TEST_F(ProfileFileTest, AFullDiskIsReportedAsFullNeverAsDamage) {
+    testkit::SmallDisk disk(home.Path(), 2 << 20, 1000);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    testkit::ProfileBuilder(std::string("Default")).Demo();
+    const auto file = mailstore::Profile::FileFor("Default");
+    auto expectFull = [&](const std::function<void()>& run) {
+        try {
+            run();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::Error& e) {
+            EXPECT_EQ(e.Description(), "Mail profile " + file.string() + ": the disk is full");
+        }
+    };
+    disk.UseUpFiles();
+    expectFull([] { mailstore::Profile::Open("Default"); });
+    disk.Free();
+    disk.Fill(16 * 1024);
+    expectFull([] { mailstore::Profile::Open("Default"); });
+    disk.Free();
+    auto open = mailstore::Profile::Open("Default");
+    disk.Fill(16 * 1024);
+    expectFull([&] {
+        for (int i = 0; i < 1000; ++i) {
+            open->AddStore(std::string(4000, 'x') + std::to_string(i),
+                           mailstore::StoreKind::Personal, "", "");
+        }
+    });
+    open.reset();
+    disk.Free();
+    EXPECT_GE(mailstore::Profile::Open("Default")->Stores().size(), 3u);
+    SQLite::Database db(file.string(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
 }
 
 // What opening the profile and adding a store to it say in a process of a

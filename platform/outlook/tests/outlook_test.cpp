@@ -26,7 +26,7 @@ class OutlookTest : public testkit::HomeTest {
 
     outlook::FolderPtr At(const std::string& path) {
         outlook::FolderPtr f;
-        auto previous = outlook::InstallPickFolderHook(outlook::PickFolderAt(path));
+        auto previous = outlook::InstallPickFolderHook(testkit::PickFolderAt(path));
         f = ns->PickFolder();
         outlook::InstallPickFolderHook(previous);
         return f;
@@ -299,7 +299,7 @@ TEST_F(OutlookTest, InspectorsExplorersAndPickFolder) {
 
     auto previous = outlook::InstallPickFolderHook(nullptr);
     EXPECT_THROW(ns->PickFolder(), platform::Error);
-    outlook::InstallPickFolderHook(outlook::PickFolderAt(""));
+    outlook::InstallPickFolderHook(testkit::PickFolderAt(""));
     EXPECT_EQ(ns->PickFolder(), nullptr);
     outlook::InstallPickFolderHook(previous);
     app->SetVersion("9.0.0.3821");

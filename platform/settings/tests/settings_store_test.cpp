@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <string>
 
 #include "platform/error.h"
 #include "platform/settings/settings_store.h"
@@ -181,15 +184,65 @@ TEST_F(DamagedFileTest, GarbageFileGivesErrorNamingTheFile) {
     EXPECT_EQ(content, std::string(8192, 'x'));
 }
 
-TEST_F(DamagedFileTest, ForeignDatabaseIsRefused) {
+std::string Bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Another program's database is refused as it was found, byte for byte (its
+// journal mode in the header too).
+TEST_F(DamagedFileTest, ForeignDatabaseIsRefusedUnchanged) {
     auto file = home.Path() / "foreign.db";
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE mail (id INTEGER)", nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
+    const std::string before = Bytes(file);
     Store store(file);
-    EXPECT_THROW(store.Write("App", "Sec", "k", "v"), platform::Error);
+    try {
+        store.Write("App", "Sec", "k", "v");
+        ADD_FAILURE() << "written";
+    } catch (const platform::Error& e) {
+        EXPECT_EQ(e.Description(), "Settings database " + file.string() +
+                                       ": the file holds another program's database");
+    }
+    EXPECT_THROW(store.Read("App", "Sec", "k", ""), platform::Error);
+    EXPECT_TRUE(Bytes(file) == before) << "the file changed";
+    EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
+}
+
+// A disk with no room left for the log is named so, on opening and on a
+// write; the file is whole once there is room again.
+TEST_F(DamagedFileTest, AFullDiskIsReportedAsFull) {
+    testkit::SmallDisk disk(home.Path(), 1 << 20);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    const auto file = home.Path() / "settings.db";
+    Store(file).Write("App", "Sec", "k", "v");
+    const std::string full = "Settings database " + file.string() + ": the disk is full";
+    auto expectFull = [&](const std::function<void()>& run) {
+        try {
+            run();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::Error& e) {
+            EXPECT_EQ(e.Description(), full);
+        }
+    };
+    disk.Fill(16 * 1024);
+    expectFull([&] { Store(file).Read("App", "Sec", "k", ""); });
+    disk.Free();
+    Store open(file);
+    EXPECT_EQ(open.Read("App", "Sec", "k", ""), "v");
+    disk.Fill(16 * 1024);
+    expectFull([&] {
+        for (int i = 0; i < 1000; ++i) {
+            open.Write("App", "Sec", "k" + std::to_string(i), std::string(4000, 'x'));
+        }
+    });
+    disk.Free();
+    EXPECT_EQ(Store(file).Read("App", "Sec", "k", ""), "v");
 }
 
 TEST_F(DamagedFileTest, HomeThatIsAFileGivesErrorNamingTheDatabase) {

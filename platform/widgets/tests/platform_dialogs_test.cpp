@@ -63,7 +63,7 @@ class DialogsTest : public testkit::HomeTest {
                                                .toLabel = "Add"};
 
     outlook::FolderPtr PathFolder(const std::string& path) {
-        return outlook::PickFolderAt(path)(ns);
+        return testkit::PickFolderAt(path)(ns);
     }
 
     testkit::ProfileBuilder kit;
