@@ -38,6 +38,17 @@ void ArrivalHub::Remove(std::uint64_t key) {
     listeners_.erase(key);
 }
 
+void Profile::Impl::Arrived(Id folder, Id item) {
+    {
+        std::lock_guard lock(mutex);
+        if (changeOpen) {
+            heldArrivals.emplace_back(folder, item);
+            return;
+        }
+    }
+    ArrivalHub::Instance().Fire(hubKey, folder, item);
+}
+
 Subscription Profile::OnItemArrived(Id folder, std::function<void(Id item)> fn) {
     return ArrivalHub::Instance().Add(impl_->hubKey, folder, std::move(fn));
 }

@@ -90,7 +90,7 @@ void Profile::Impl::DeleteItemsWhere(const std::string& where, Id value) {
 
 Id Profile::AddItem(const ItemRow& item, const std::vector<RecipientRow>& recipients) {
     Id id = impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         Id store = item.storeId;
         if (item.folderId) {
             store = impl_->StoreOfFolder(*item.folderId);
@@ -132,7 +132,7 @@ Id Profile::AddItem(const ItemRow& item, const std::vector<RecipientRow>& recipi
         return newId;
     });
     if (item.folderId) {
-        ArrivalHub::Instance().Fire(impl_->hubKey, *item.folderId, id);
+        impl_->Arrived(*item.folderId, id);
     }
     return id;
 }
@@ -217,7 +217,7 @@ void Profile::SetItemField(Id item, ItemField field, const std::string& value) {
 
 void Profile::SaveDraft(Id item, const DraftFields& fields) {
     impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         auto& s =
             impl_->Stmt("UPDATE items SET subject=?, body=?, send_using=? WHERE id=? AND sent=0");
         s.bind(1, fields.subject);
@@ -247,7 +247,7 @@ void Profile::SetSaveSentFolder(Id item, std::optional<Id> folder) {
 
 void Profile::DeleteItem(Id item) {
     impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         impl_->RequireItem(item);
         const auto refile = impl_->BeforeRefile(item, std::nullopt);
         impl_->DeleteItemsWhere("id=?", item);
@@ -269,7 +269,7 @@ std::optional<ItemSnapshot> Profile::Snapshot(Id item) {
 
 bool Profile::DeleteItemIfUnchanged(const ItemSnapshot& snapshot) {
     return impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         const Id item = snapshot.row.id;
         auto row = impl_->FindItem(item);
         if (!row || *row != snapshot.row || row->sent || !row->folderId ||
@@ -288,7 +288,7 @@ bool Profile::DeleteItemIfUnchanged(const ItemSnapshot& snapshot) {
 
 void Profile::MoveItem(Id item, Id folder) {
     impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         Id store = impl_->StoreOfFolder(folder);
         const auto refile = impl_->BeforeRefile(item, folder);
         auto& s = impl_->Stmt("UPDATE items SET folder_id=?, store_id=? WHERE id=?");
@@ -302,12 +302,12 @@ void Profile::MoveItem(Id item, Id folder) {
         impl_->Commit(tx);
         return 0;
     });
-    ArrivalHub::Instance().Fire(impl_->hubKey, folder, item);
+    impl_->Arrived(folder, item);
 }
 
 Id Profile::CopyItem(Id item, Id folder) {
     Id copy = impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         Id store = impl_->StoreOfFolder(folder);
         impl_->RequireItem(item);
         const auto refile = impl_->BeforeRefile(std::nullopt, folder);
@@ -341,13 +341,13 @@ Id Profile::CopyItem(Id item, Id folder) {
         impl_->Commit(tx);
         return newId;
     });
-    ArrivalHub::Instance().Fire(impl_->hubKey, folder, copy);
+    impl_->Arrived(folder, copy);
     return copy;
 }
 
 void Profile::SendItem(Id item, Id folder, const SentInfo& info) {
     impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         Id store = impl_->StoreOfFolder(folder);
         const auto refile = impl_->BeforeRefile(item, folder);
         auto& s = impl_->Stmt(
@@ -369,7 +369,7 @@ void Profile::SendItem(Id item, Id folder, const SentInfo& info) {
         impl_->Commit(tx);
         return 0;
     });
-    ArrivalHub::Instance().Fire(impl_->hubKey, folder, item);
+    impl_->Arrived(folder, item);
 }
 
 std::optional<std::string> Profile::Property(Id item, const std::string& name) {

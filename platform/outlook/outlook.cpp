@@ -809,6 +809,10 @@ void CheckNames(Item& item) {
     }
 }
 
+void AsOneChange(Application& application, const std::function<void()>& fn) {
+    application.GetNamespace("MAPI")->MAPIOBJECT()->AsOneChange(fn);
+}
+
 ApplicationPtr CreateApplication(MAPIObject profile, const std::string& version) {
     if (!profile) {
         throw platform::Error("The mail client needs an open profile");
