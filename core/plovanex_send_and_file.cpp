@@ -149,10 +149,13 @@ bool CPlovanex::State::SendAndFileModal(outlook::ItemPtr& item, ChooserVariant v
                     step = 15;
                     auto folder = Engine().GetFolderFromIds(record->EntryID, record->StoreID);
                     LogToEngine(procedure, "Outlook Folder: " + Need(folder).Name());
-                    step = 16;
-                    item->SetSaveSentMessageFolder(folder);
-                    step = 18;
-                    item->Send();
+                    // The folder goes with the send, as one change.
+                    outlook::AsOneChange(*Application(), [&] {
+                        step = 16;
+                        item->SetSaveSentMessageFolder(folder);
+                        step = 18;
+                        item->Send();
+                    });
                     step = 20;
                 }
             } else {

@@ -118,15 +118,22 @@ std::shared_ptr<Profile> Profile::Open(const std::string& name) {
 }
 
 std::shared_ptr<Profile> Profile::OpenShared(const std::string& name) {
+    std::shared_ptr<Profile> open;
     {
         std::lock_guard lock(openMutex);
         if (auto hit = openProfiles.find(FileKey(FileFor(name))); hit != openProfiles.end()) {
-            if (auto open = hit->second.lock()) {
-                return open;
-            }
+            open = hit->second.lock();
         }
     }
-    return Open(name);
+    if (!open || !Exists(name)) {
+        return Open(name);
+    }
+    // What an open refuses, this refuses too.
+    open->impl_->Run([&] {
+        open->impl_->CheckFolderTree();
+        return 0;
+    });
+    return open;
 }
 
 const std::string& Profile::Name() const {

@@ -167,7 +167,8 @@ class Profile {
     // An existing profile; raises when there is none.
     static std::shared_ptr<Profile> Open(const std::string& name);
     // The object this process has open on the profile of that name, so that
-    // its calls join a change under way there (AsOneChange); else as Open.
+    // its calls join a change under way there (AsOneChange), refused as Open
+    // refuses a damaged folder tree; else as Open.
     static std::shared_ptr<Profile> OpenShared(const std::string& name);
 
     ~Profile();
