@@ -443,6 +443,39 @@ TEST_F(ProfileTest, AChangeIsSavedWholeOrNotAtAll) {
     }
 }
 
+// A full file inside a change: what the change wrote before is not saved,
+// and no write after the failure is saved on its own, whether SQLite undid
+// the whole transaction or the one statement.
+TEST_F(ProfileTest, AFullFileInsideAChangeSavesNothingOfIt) {
+    const Id acme = kit.FolderId(testkit::DemoPaths::kAcme);
+    const Id item = kit.Add(testkit::DemoPaths::kInbox, {.subject = "x"});
+    const Id big = kit.Add(testkit::DemoPaths::kInbox, {.body = std::string(1000000, 'b')});
+    auto& db = *mailstore::ProfileTestAccess::Inside(p).db;
+    const auto pages = db.execAndGet("PRAGMA page_count").getInt64();
+    db.exec("PRAGMA max_page_count=" + std::to_string(pages));
+    bool copyFailed = false;
+    EXPECT_THROW(p.AsOneChange([&] {
+        p.SetItemField(item, mailstore::ItemField::Billing, "b");
+        try {
+            p.CopyItem(big, acme);
+        } catch (const platform::Error&) {
+            copyFailed = true;
+        }
+        try {
+            p.SetItemField(item, mailstore::ItemField::Subject, "after");
+        } catch (const platform::Error&) {
+        }
+        throw platform::Error("stop");
+    }),
+                 platform::Error);
+    db.exec("PRAGMA max_page_count=1073741823");
+    EXPECT_TRUE(copyFailed);
+    auto other = mailstore::Profile::Open("Default");
+    EXPECT_EQ(other->Item(item).billing, "");
+    EXPECT_EQ(other->Item(item).subject, "x");
+    EXPECT_THAT(IdsOnFile(p.File(), acme), ::testing::IsEmpty());
+}
+
 // Makes the VFS of that name the default of new connections while it lives.
 class ScopedDefaultVfs {
   public:
