@@ -172,23 +172,29 @@ void Profile::AsOneChange(const std::function<void()>& fn) {
         });
     } catch (...) {
         impl_->changeOpen = false;
-        impl_->heldArrivals.clear();
+        impl_->whenSaved.clear();
+        auto undone = std::exchange(impl_->whenUndone, {});
         if (!sqlite3_get_autocommit(handle)) {
             impl_->ResetUsed();
             sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
         }
         impl_->Forget();
+        lock.unlock();
+        for (const auto& fn : undone) {
+            fn();
+        }
         throw;
     }
     impl_->changeOpen = false;
-    auto arrivals = std::exchange(impl_->heldArrivals, {});
+    impl_->whenUndone.clear();
+    auto saved = std::exchange(impl_->whenSaved, {});
     const bool wrote = sqlite3_total_changes64(handle) != changesBefore;
     lock.unlock();
     if (wrote) {
         RunWriteHook();
     }
-    for (const auto& [folder, item] : arrivals) {
-        ArrivalHub::Instance().Fire(impl_->hubKey, folder, item);
+    for (const auto& fn : saved) {
+        fn();
     }
 }
 

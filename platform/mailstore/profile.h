@@ -285,6 +285,9 @@ class Profile {
     // raises. Arrivals are told once it is saved. A call made inside joins
     // the change under way. Other objects and processes wait for it to end.
     void AsOneChange(const std::function<void()>& fn);
+    // Runs `saved` once what this object wrote is saved: at once, or when
+    // the change under way is saved; `undone` instead when it is not.
+    void WhenSaved(std::function<void()> saved, std::function<void()> undone);
 
     // A new EntryID for an object of `store` (hexadecimal, upper case).
     std::string NewEntryId(Id store);

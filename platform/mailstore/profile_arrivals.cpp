@@ -42,11 +42,24 @@ void Profile::Impl::Arrived(Id folder, Id item) {
     {
         std::lock_guard lock(mutex);
         if (changeOpen) {
-            heldArrivals.emplace_back(folder, item);
+            whenSaved.push_back(
+                [key = hubKey, folder, item] { ArrivalHub::Instance().Fire(key, folder, item); });
             return;
         }
     }
     ArrivalHub::Instance().Fire(hubKey, folder, item);
+}
+
+void Profile::WhenSaved(std::function<void()> saved, std::function<void()> undone) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->changeOpen) {
+            impl_->whenSaved.push_back(std::move(saved));
+            impl_->whenUndone.push_back(std::move(undone));
+            return;
+        }
+    }
+    saved();
 }
 
 Subscription Profile::OnItemArrived(Id folder, std::function<void(Id item)> fn) {

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -145,9 +146,10 @@ struct Profile::Impl {
     };
     std::vector<KeptEdit> keptEdits;
     // A change under way (Profile::AsOneChange): the write transaction its
-    // calls join, and the arrivals told once it commits.
+    // calls join, and what waits for its end, in order: once it commits
+    // (the arrivals among them), or once it is undone.
     bool changeOpen = false;
-    std::vector<std::pair<Id, Id>> heldArrivals;
+    std::vector<std::function<void()>> whenSaved, whenUndone;
 
     [[noreturn]] void Fail(const std::string& what) const {
         throw platform::Error("Mail profile " + file.string() + ": " + what);
