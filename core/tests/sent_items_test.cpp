@@ -285,6 +285,18 @@ TEST_F(SentItemsTest, BadSettingsLoseNoMessage) {
     }
 }
 
+// On version 9 the copy's MAPI session logs on by itself; it joins the change
+// that restores the billing text rather than waiting for it.
+TEST_F(AddInTest, DeferredCopyOnVersion9) {
+    Start("9.0.0.3821");
+    Set(keys::MoveWanted, "0");
+    const auto [entryId, storeId] = Ids(kAcme);
+    auto item = SendMail("Nine", "", "Short" + plovanex::AppendCopySuffix("", entryId, storeId));
+    EXPECT_THAT(FoldersOf(item), ElementsAre(kSentItems, kAcme));
+    EXPECT_EQ(item->BillingInformation(), "Short");
+    EXPECT_THAT(Reports(), IsEmpty());
+}
+
 // A sent mail that still carries a suffix naming a folder, because the run
 // that sent it ended before its item event, is copied when the add-in next
 // registers Sent Items, once however often that happens; other billing text
