@@ -83,6 +83,20 @@ inline std::string InFile(const std::string& path, const std::string& descriptio
     return path + ": " + description;
 }
 
+// A copy that Send And File left to the mail's arrival in Sent Items and that
+// could not be made; the mail keeps the folder's ids for a later try:
+//   "The sent mail '<subject>' was not copied to the folder chosen for it:
+//   <reason>  It keeps that folder in its billing text and is copied the next
+//   time the add-in starts."
+inline std::string CopyNotMade(const std::string& subject, const std::string& reason) {
+    return "The sent mail '" + subject + "' was not copied to the folder chosen for it: " + reason +
+           "  It keeps that folder in its billing text and is copied the next time the add-in "
+           "starts.";
+}
+// The reason CopyNotMade gives when the copy itself failed (the failure was
+// reported or logged on its own).
+inline constexpr char kCopyFailed[] = "Could not move/copy item to desired folder.";
+
 // The source of a report: "Plovanex." and the procedure's name.
 inline std::string Source(const std::string& procedure) {
     return "Plovanex." + procedure;

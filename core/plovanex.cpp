@@ -164,6 +164,7 @@ void CPlovanex::QvExplorerOpen(outlook::ExplorerPtr /*explorer*/, ostrevane::Mod
         m_engine->RegisterFolder(this, 1, values.sentItemsEntryId, values.sentItemsStoreId);
         values.itemQueue = std::make_shared<std::deque<std::string>>();
         s.windowsUserName = s.GetWindowsUserName();
+        s.FinishDeferredCopies(sentItems);
     });
 }
 

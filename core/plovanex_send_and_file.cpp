@@ -83,24 +83,28 @@ void CPlovanex::State::FoldersChosen(ostrevane::FolderListPtr& folderList) {
             step = 17;
             int moveWanted =
                 vb::ToInteger(GetSetting(keys::MoveWanted, int{keys::MoveWantedDefault}));
-            if (moveWanted != 0) {
-                step = 19;
-                if (auto folder = Engine().GetFolderFromIds(record->EntryID, record->StoreID)) {
-                    pendingItem->SetSaveSentMessageFolder(folder);
-                }
-            } else {
-                step = 18;
-                pendingItem->SetBillingInformation(AppendCopySuffix(
-                    pendingItem->BillingInformation(), record->EntryID, record->StoreID));
-            }
-            LogToEngine(procedure, "Sending email...");
-            step = 20;
-            LogToEngine(
-                procedure,
-                "Using Word: " + vb::BooleanText(UsingWordAsEditor(Application()->Version())));
-            step = 21;
             auto item = pendingItem;
-            item->Send();
+            // What is set on the item goes with its send, as one change: a
+            // failure or an end before the send leaves the mail as it was.
+            outlook::AsOneChange(*Application(), [&] {
+                if (moveWanted != 0) {
+                    step = 19;
+                    if (auto folder = Engine().GetFolderFromIds(record->EntryID, record->StoreID)) {
+                        item->SetSaveSentMessageFolder(folder);
+                    }
+                } else {
+                    step = 18;
+                    item->SetBillingInformation(AppendCopySuffix(item->BillingInformation(),
+                                                                 record->EntryID, record->StoreID));
+                }
+                LogToEngine(procedure, "Sending email...");
+                step = 20;
+                LogToEngine(
+                    procedure,
+                    "Using Word: " + vb::BooleanText(UsingWordAsEditor(Application()->Version())));
+                step = 21;
+                item->Send();
+            });
         }
         step = 22;
         pendingItem.reset();
@@ -145,10 +149,13 @@ bool CPlovanex::State::SendAndFileModal(outlook::ItemPtr& item, ChooserVariant v
                     step = 15;
                     auto folder = Engine().GetFolderFromIds(record->EntryID, record->StoreID);
                     LogToEngine(procedure, "Outlook Folder: " + Need(folder).Name());
-                    step = 16;
-                    item->SetSaveSentMessageFolder(folder);
-                    step = 18;
-                    item->Send();
+                    // The folder goes with the send, as one change.
+                    outlook::AsOneChange(*Application(), [&] {
+                        step = 16;
+                        item->SetSaveSentMessageFolder(folder);
+                        step = 18;
+                        item->Send();
+                    });
                     step = 20;
                 }
             } else {

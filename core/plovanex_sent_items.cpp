@@ -1,6 +1,7 @@
 // Items that arrive in Sent Items: the deferred copy and automatic filing.
 
 #include <optional>
+#include <vector>
 
 #include "common/error_text.h"
 #include "common/settings_keys.h"
@@ -8,6 +9,7 @@
 #include "core/copy_suffix.h"
 #include "core/globals.h"
 #include "core/plovanex_state.h"
+#include "platform/error.h"
 
 namespace plovanex {
 
@@ -19,27 +21,79 @@ void CPlovanex::State::ItemEvent(outlook::ItemPtr& item) {
     if (mail.TypeName() == "MailItem" &&
         vb::ToInteger(GetSetting(keys::MoveWanted, int{keys::MoveWantedDefault})) == 0) {
         LogToEngine("QvItemEvent", "Copy wanted for another folder");
-        auto billing = mail.BillingInformation();
-        if (auto suffix = SplitCopySuffix(billing)) {
-            mail.SetBillingInformation(suffix->billing);
-            const auto& values = Library();
-            // A copy into Sent Items itself would only arrive here again.
-            if (suffix->entryId != values.sentItemsEntryId ||
-                suffix->storeId != values.sentItemsStoreId) {
-                auto processor = std::make_shared<CProcessOneSentItem>();
-                processor->SetolApp(Application());
-                std::string who = "QvItemEvent";
-                if (!processor->MoveIt(item, suffix->entryId, suffix->storeId, who)) {
-                    LogToEngine("QvItemEvent",
-                                "Error occurred.  Could not move/copy item to desired folder.");
-                }
-            }
-            handled = true;
-        }
+        handled = FinishDeferredCopy(item);
     }
     if (!handled && vb::ToInteger(GetSetting(keys::OverrideSendButton,
                                              int{keys::OverrideSendButtonDefault})) != 0) {
         ProcessSentItem(item);
+    }
+}
+
+bool CPlovanex::State::FinishDeferredCopy(outlook::ItemPtr& item) {
+    auto& mail = Need(item);
+    bool found = false;
+    // The billing text is restored and the copy made as one change, read
+    // inside it: a failure or an end half-way leaves the suffix for a later
+    // try, and a try that another run finished first finds no suffix.
+    try {
+        outlook::AsOneChange(*Application(), [&] {
+            auto suffix = SplitCopySuffix(mail.BillingInformation());
+            if (!suffix) {
+                return;
+            }
+            found = true;
+            mail.SetBillingInformation(suffix->billing);
+            const auto& values = Library();
+            // A copy into Sent Items itself would only arrive here again.
+            if (suffix->entryId == values.sentItemsEntryId &&
+                suffix->storeId == values.sentItemsStoreId) {
+                return;
+            }
+            auto processor = std::make_shared<CProcessOneSentItem>();
+            processor->SetolApp(Application());
+            std::string who = "QvItemEvent";
+            if (!processor->MoveIt(item, suffix->entryId, suffix->storeId, who)) {
+                LogToEngine("QvItemEvent",
+                            "Error occurred.  Could not move/copy item to desired folder.");
+                throw platform::Error(common::kCopyFailed);
+            }
+        });
+    } catch (const std::exception& e) {
+        ReportError(common::CopyNotMade(mail.Subject(), e.what()), 1,
+                    common::Source("QvItemEvent"));
+    }
+    return found;
+}
+
+void CPlovanex::State::FinishDeferredCopies(const outlook::FolderPtr& sentItems) {
+    if (vb::ToInteger(GetSetting(keys::MoveWanted, int{keys::MoveWantedDefault})) != 0) {
+        return;
+    }
+    auto nameSpace = Application()->GetNamespace("MAPI");
+    // Read before any copy is made: the copies go elsewhere, but a folder
+    // list is read afresh at each look.
+    std::vector<outlook::ItemPtr> waiting;
+    auto items = Need(sentItems).Items();
+    for (int i = 1, count = items->Count(); i <= count; ++i) {
+        auto item = items->Item(i);
+        if (item->TypeName() != "MailItem" || !item->Sent()) {
+            continue;
+        }
+        auto suffix = SplitCopySuffix(item->BillingInformation());
+        if (!suffix) {
+            continue;
+        }
+        // Only a suffix that names a folder of the profile is one of ours.
+        try {
+            nameSpace->GetFolderFromID(suffix->entryId, suffix->storeId);
+        } catch (const std::exception&) {
+            continue;
+        }
+        waiting.push_back(item);
+    }
+    for (auto& item : waiting) {
+        LogToEngine("QvItemEvent", "Copy wanted for another folder");
+        FinishDeferredCopy(item);
     }
 }
 

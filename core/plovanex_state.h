@@ -48,6 +48,12 @@ struct CPlovanex::State {
     bool MapTheStore(const mirelink::StoresPtr& stores, int index);
 
     void ItemEvent(outlook::ItemPtr& item);
+    // The copy that Send And File left to the item's arrival in Sent Items:
+    // gives whether the item's billing text still carried its suffix.
+    bool FinishDeferredCopy(outlook::ItemPtr& item);
+    // Finishes the deferred copies of the mail that an earlier run sent but
+    // did not copy, once Sent Items is known.
+    void FinishDeferredCopies(const outlook::FolderPtr& sentItems);
     bool ProcessSentItem(outlook::ItemPtr& item);
     std::string GetSenderNTUserName(outlook::ItemPtr& item);
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <iterator>
+#include <mutex>
 #include <ostream>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "host/profile_access.h"
 #include "host/running_add_ins.h"
 #include "platform/error.h"
+#include "platform/ostrevane/sink.h"
 #include "platform/widgets/message_box.h"
 
 namespace host {
@@ -80,6 +82,56 @@ class HeldStopSignals {
     bool released_ = false;
 };
 
+// Keeps the messages of the errors reported while it is installed, and
+// hands every report and log line on to the sink it wraps.
+class ErrorsSeen : public ostrevane::Sink {
+  public:
+    explicit ErrorsSeen(std::shared_ptr<ostrevane::Sink> next) : next_(std::move(next)) {}
+    void OnReport(const ostrevane::Report& report) override {
+        if (report.code != 0) {
+            std::lock_guard lock(mutex_);
+            messages_.push_back(report.message);
+        }
+        if (next_) {
+            next_->OnReport(report);
+        }
+    }
+    void OnLog(const ostrevane::LogLine& line) override {
+        if (next_) {
+            next_->OnLog(line);
+        }
+    }
+    bool WantsLogLines() const override { return next_ && next_->WantsLogLines(); }
+    std::vector<std::string> Messages() const {
+        std::lock_guard lock(mutex_);
+        return messages_;
+    }
+
+  private:
+    std::shared_ptr<ostrevane::Sink> next_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> messages_;
+};
+
+// Installs ErrorsSeen over the sink installed, for its life.
+class ScopedErrorsSeen {
+  public:
+    ScopedErrorsSeen() {
+        previous_ = ostrevane::WrapSink([&](std::shared_ptr<ostrevane::Sink> installed) {
+            seen_ = std::make_shared<ErrorsSeen>(std::move(installed));
+            return seen_;
+        });
+    }
+    ~ScopedErrorsSeen() { ostrevane::InstallSink(previous_); }
+    ScopedErrorsSeen(const ScopedErrorsSeen&) = delete;
+    ScopedErrorsSeen& operator=(const ScopedErrorsSeen&) = delete;
+    std::vector<std::string> Messages() const { return seen_->Messages(); }
+
+  private:
+    std::shared_ptr<ostrevane::Sink> previous_;
+    std::shared_ptr<ErrorsSeen> seen_;
+};
+
 }  // namespace
 
 void SendMail(const Options& options, const SendRequest& request, std::ostream& out) {
@@ -101,6 +153,9 @@ void SendMail(const Options& options, const SendRequest& request, std::ostream& 
             return buttons == platform::widgets::vbOKCancel ? platform::widgets::vbCancel
                                                             : platform::widgets::vbOK;
         });
+    // An error while the add-ins file the mail (a copy that could not be
+    // made) fails the command, though the mail went.
+    ScopedErrorsSeen errors;
     auto application = outlook::CreateApplication(profile, options.outlookVersion);
     outlook::ItemPtr item;
     std::optional<std::string> error;
@@ -148,6 +203,9 @@ void SendMail(const Options& options, const SendRequest& request, std::ostream& 
     }
     if (!sent) {
         problem += (problem.empty() ? "" : "; ") + std::string("the mail was not sent");
+    } else if (auto messages = errors.Messages(); !messages.empty()) {
+        problem +=
+            (problem.empty() ? "" : "; ") + std::string("the mail was sent, but ") + Join(messages);
     }
     if (!problem.empty()) {
         throw platform::Error(WithUnsentMailPlace(problem, item));

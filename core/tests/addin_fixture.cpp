@@ -17,8 +17,8 @@ AddInTest::~AddInTest() {
     modules.reset();
 }
 
-void AddInTest::Start(const std::string& version) {
-    app = outlook::CreateApplication(kit.Profile(), version);
+void AddInTest::Start(const std::string& version, mailstore::ProfilePtr profile) {
+    app = outlook::CreateApplication(profile ? profile : kit.Profile(), version);
     modules = std::make_unique<host::ModuleHost>(app);
     modules->Startup(addin);
     auto ns = app->GetNamespace("MAPI");

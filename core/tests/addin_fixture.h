@@ -22,8 +22,9 @@ class AddInTest : public testkit::HomeTest, protected testkit::DemoPaths {
     ~AddInTest() override;
 
     // Opens the mail client at that version, starts the add-in up and opens
-    // an explorer.
-    void Start(const std::string& version = "11.0.8217");
+    // an explorer; on the kit's profile object unless one is given (a child
+    // process opens its own).
+    void Start(const std::string& version = "11.0.8217", mailstore::ProfilePtr profile = nullptr);
 
     // A new unsent mail, shown in an inspector that the add-in has seen.
     outlook::ItemPtr Compose(const std::string& subject, const std::string& from = "",

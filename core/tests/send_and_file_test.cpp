@@ -3,8 +3,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <functional>
+#include <map>
 
 #include "common/settings_keys.h"
+#include "core/copy_suffix.h"
 #include "core/tests/addin_fixture.h"
 #include "core/tests/scripted_chooser.h"
 #include "platform/ostrevane/registry_helper.h"
@@ -193,6 +198,129 @@ TEST_F(SendAndFileTest, ModalWithoutOverrideRunsProcessSentItemOnTheUnsentMail) 
     EXPECT_THAT(Lines("SendAndFileOrig"), ElementsAre("OverrideSendButton: 0"));
     EXPECT_THAT(Lines("ProcessSentItem"), Contains("Subject: Unsent"));
     EXPECT_TRUE(choosers.Made().empty());
+}
+
+// With MoveWanted 0, the suffix goes with the send: a send that fails leaves
+// the mail in Drafts with its billing text as typed.
+TEST_F(SendAndFileTest, ASendThatFailsLeavesTheBillingTextAsTyped) {
+    Set(keys::MoveWanted, "0");
+    auto item = Compose("Unknown", "", "Typed");
+    item->SetTo("Nobody Known");
+    EXPECT_TRUE(modules->Engine()->ClickButton(app->ActiveInspector(), "Send And File"));
+    Chooser().Answer({Record(kAcme)});
+    EXPECT_FALSE(item->Sent());
+    EXPECT_THAT(FoldersOf(item), IsEmpty());
+    EXPECT_EQ(item->Parent()->FolderPath(), kDrafts);
+    EXPECT_EQ(item->BillingInformation(), "Typed");
+}
+
+// The writes of a Send And File that copies, each a moment at which the
+// process may end: the suffix with the send, then the restored billing text
+// with the copy. A child process sends and is killed right after its n-th
+// write reaches the file, for every n until one runs to its end; later
+// starts, each in a child process too, finish what it left.
+class SendAndFileKillTest : public AddInTest {
+  protected:
+    void SetUp() override {
+        // Settings of an earlier run, so no start writes first-run ones.
+        Set(keys::Order(1), keys::Order1FirstRun);
+        Set(keys::MoveWanted, "0");
+    }
+    // Runs `prepare`, then `act` in a child process that is killed right
+    // after the n-th write to the profile that `act` makes (0: never); gives
+    // whether it was killed.
+    bool InChild(int n, const std::function<void()>& prepare, const std::function<void()>& act) {
+        const int code = testkit::RunInChild([&] {
+            prepare();
+            int writes = 0;
+            mailstore::InstallWriteHook([&writes, n] {
+                if (++writes == n) {
+                    raise(SIGKILL);
+                }
+            });
+            act();
+            modules.reset();
+        });
+        EXPECT_TRUE(code == 0 || code == 128 + SIGKILL) << code;
+        return code == 128 + SIGKILL;
+    }
+    // A start of the add-in in a child process, on its own profile object.
+    void StartHere() { Start("11.0.8217", mailstore::Profile::Open("Default")); }
+    // The items of that subject in a folder, by their billing text.
+    std::vector<std::string> Billings(const std::string& folder, const std::string& subject) {
+        auto& profile = *kit.Profile();
+        std::vector<std::string> out;
+        for (auto id : profile.ItemsIn(kit.FolderId(folder))) {
+            auto row = profile.Item(id);
+            if (row.subject == subject) {
+                out.push_back(row.billing);
+            }
+        }
+        return out;
+    }
+    ostrevane::FolderRecord Record(const std::string& path) {
+        auto [entryId, storeId] = Ids(path);
+        return {path.substr(path.rfind('\\') + 1), entryId, storeId};
+    }
+
+    testkit::ScriptedChooserFactory choosers;
+};
+
+TEST_F(SendAndFileKillTest, AKillLeavesTheMailUnsentOrSentWithItsSuffixOrWhole) {
+    const auto [entryId, storeId] = Ids(kAcme);
+    const std::string suffixed = plovanex::AppendCopySuffix("Typed", entryId, storeId);
+    enum State { Unsent, Suffixed, Whole };
+    std::map<State, int> seen;
+    const auto check = [&](const std::string& subject) {
+        const auto drafts = Billings(kDrafts, subject);
+        const auto sent = Billings(kSentItems, subject);
+        const auto copies = Billings(kAcme, subject);
+        EXPECT_EQ(drafts.size() + sent.size(), 1u);
+        if (!drafts.empty()) {
+            EXPECT_EQ(drafts[0], "Typed");
+            EXPECT_THAT(copies, IsEmpty());
+            return Unsent;
+        }
+        if (!sent.empty() && sent[0] == suffixed) {
+            EXPECT_THAT(copies, IsEmpty());
+            return Suffixed;
+        }
+        EXPECT_THAT(sent, ElementsAre("Typed"));
+        EXPECT_THAT(copies, ElementsAre("Typed"));
+        return Whole;
+    };
+    bool killed = true;
+    for (int n = 1; killed; ++n) {
+        const std::string subject = "Killed at " + std::to_string(n);
+        SCOPED_TRACE(subject);
+        killed = InChild(
+            n,
+            [&] {
+                StartHere();
+                Compose(subject, "", "Typed");
+            },
+            [&] {
+                modules->Engine()->ClickButton(app->ActiveInspector(), "Send And File");
+                choosers.Last()->Answer({Record(kAcme)});
+            });
+        State state = check(subject);
+        ++seen[state];
+        if (state == Suffixed) {
+            // A start killed as it finishes the copy, then two whole starts.
+            EXPECT_TRUE(InChild(
+                1, [] {}, [&] { StartHere(); }));
+            EXPECT_NE(check(subject), Unsent);
+            for (int start = 0; start < 2; ++start) {
+                EXPECT_FALSE(InChild(
+                    0, [] {}, [&] { StartHere(); }));
+                EXPECT_EQ(check(subject), Whole);
+            }
+        }
+        ASSERT_LT(n, 20) << "the send never ran to its end";
+    }
+    EXPECT_EQ(seen[Unsent], 0);
+    EXPECT_GE(seen[Suffixed], 1);
+    EXPECT_GE(seen[Whole], 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/error_text.h"
 #include "common/settings_keys.h"
 #include "core/copy_suffix.h"
 #include "core/globals.h"
@@ -125,14 +126,33 @@ TEST_F(SentItemsTest, DeferredCopy) {
     EXPECT_THAT(Reports(), IsEmpty());
 }
 
-TEST_F(SentItemsTest, FailedDeferredCopyIsLoggedAndNotFiledOtherwise) {
+// A copy that cannot be made is an error, and the mail keeps its suffix for
+// a later try; it is not filed otherwise.
+TEST_F(SentItemsTest, FailedDeferredCopyKeepsTheSuffixAndIsAnError) {
     Set(keys::MoveWanted, "0");
-    auto item = SendMail("Gone", "", "Short:" + kEntryId + ":" + kStoreId);
-    EXPECT_THAT(FoldersOf(item), ElementsAre(kSentItems));
-    EXPECT_EQ(item->BillingInformation(), "Short");
-    EXPECT_THAT(Lines("QvItemEvent"),
-                Contains("Error occurred.  Could not move/copy item to desired folder."));
-    EXPECT_THAT(Lines("ProcessSentItem"), IsEmpty());
+    const auto gone = kit.Profile()->AddFolder(kit.FolderId(kClients), "Gone");
+    const auto goneIds = Ids(kClients + std::string("\\Gone"));
+    kit.Profile()->DeleteFolder(gone);
+    const struct {
+        const char* subject;
+        std::string suffix;
+    } cases[] = {
+        {"No such folder", ":" + kEntryId + ":" + kStoreId},
+        {"A folder deleted since", plovanex::AppendCopySuffix("", goneIds.first, goneIds.second)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subject);
+        home.Capture().Clear();
+        auto item = SendMail(c.subject, "", "Short" + c.suffix);
+        EXPECT_THAT(FoldersOf(item), ElementsAre(kSentItems));
+        EXPECT_EQ(item->BillingInformation(), "Short" + c.suffix);
+        EXPECT_THAT(Lines("QvItemEvent"),
+                    Contains("Error occurred.  Could not move/copy item to desired folder."));
+        EXPECT_THAT(Reports(), ElementsAre(ostrevane::Report{
+                                   common::CopyNotMade(c.subject, common::kCopyFailed), 1,
+                                   "Plovanex.QvItemEvent"}));
+        EXPECT_THAT(Lines("ProcessSentItem"), IsEmpty());
+    }
 }
 
 TEST_F(SentItemsTest, MoveWantedOneDoesNotLookAtTheBillingText) {
@@ -263,6 +283,60 @@ TEST_F(SentItemsTest, BadSettingsLoseNoMessage) {
         EXPECT_EQ(result, ostrevane::ModuleResult(0));
         Set(c.key, saved);
     }
+}
+
+// On version 9 the copy's MAPI session logs on by itself; it joins the change
+// that restores the billing text rather than waiting for it.
+TEST_F(AddInTest, DeferredCopyOnVersion9) {
+    Start("9.0.0.3821");
+    Set(keys::MoveWanted, "0");
+    const auto [entryId, storeId] = Ids(kAcme);
+    auto item = SendMail("Nine", "", "Short" + plovanex::AppendCopySuffix("", entryId, storeId));
+    EXPECT_THAT(FoldersOf(item), ElementsAre(kSentItems, kAcme));
+    EXPECT_EQ(item->BillingInformation(), "Short");
+    EXPECT_THAT(Reports(), IsEmpty());
+}
+
+// A sent mail that still carries a suffix naming a folder, because the run
+// that sent it ended before its item event, is copied when the add-in next
+// registers Sent Items, once however often that happens; other billing text
+// is left alone.
+TEST_F(AddInTest, ANextStartFinishesACopyLeftUndone) {
+    // Settings of an earlier run, so this start writes no first-run ones.
+    Set(keys::Order(1), keys::Order1FirstRun);
+    Set(keys::MoveWanted, "0");
+    const auto [entryId, storeId] = Ids(kAcme);
+    const struct {
+        const char* subject;
+        std::string billing;
+        std::vector<std::string> folders;
+        std::string billingAfter;
+    } cases[] = {
+        {"Left undone",
+         "Short" + plovanex::AppendCopySuffix("", entryId, storeId),
+         {kSentItems, kAcme},
+         "Short"},
+        {"No such folder",
+         "Short:" + kEntryId + ":" + kStoreId,
+         {kSentItems},
+         "Short:" + kEntryId + ":" + kStoreId},
+        {"The user's own text", "Project:Phase:3", {kSentItems}, "Project:Phase:3"},
+    };
+    std::vector<mailstore::Id> ids;
+    for (const auto& c : cases) {
+        ids.push_back(kit.Add(kSentItems, {.subject = c.subject, .billing = c.billing}));
+    }
+    Start();
+    // Another explorer, as a later start opens one.
+    auto ns = app->GetNamespace("MAPI");
+    modules->ExplorerOpen(app->OpenExplorer(ns->GetDefaultFolder(outlook::olFolderInbox)));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(cases[i].subject);
+        auto item = ItemOf(ids[i]);
+        EXPECT_EQ(FoldersOf(item), cases[i].folders);
+        EXPECT_EQ(item->BillingInformation(), cases[i].billingAfter);
+    }
+    EXPECT_THAT(Reports(), IsEmpty());
 }
 
 }  // namespace

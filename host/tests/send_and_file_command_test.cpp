@@ -1,6 +1,7 @@
 // `ostrevane send` with the built add-in and its real folder chooser,
 // answered from the command line.
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/error_text.h"
 #include "common/settings_keys.h"
 #include "indexer/global.h"
 #include "platform/mailstore/profile.h"
@@ -160,6 +162,40 @@ TEST_F(SendAndFileCommandTest, AChosenFolderThatIsNotThereSendsNothing) {
     EXPECT_THAT(run.err, HasSubstr("'" + missing + "'"));
     EXPECT_TRUE(FoldersWith("not there").empty());
     EXPECT_THAT(testkit::ItemsInNoFolder(*mailstore::Profile::Open("Default")), IsEmpty());
+}
+
+// A copy that cannot be made (here the profile refuses any new item in the
+// folder) fails the command with the reason, though the mail went; the mail
+// keeps the folder in its billing text, and the next start copies it once.
+TEST_F(SendAndFileCommandTest, ACopyThatCannotBeMadeFailsTheSendAndIsMadeAtTheNextStart) {
+    Set(keys::MoveWanted, "0");
+    const auto file = mailstore::Profile::FileFor("Default").string();
+    const auto acme = *mailstore::Profile::Open("Default")->FolderByPath(kAcme);
+    SQLite::Database db(file, SQLite::OPEN_READWRITE);
+    db.exec("CREATE TRIGGER refuse_copy BEFORE INSERT ON items WHEN NEW.folder_id = " +
+            std::to_string(acme) + " BEGIN SELECT RAISE(ABORT, 'no room for the copy'); END");
+    auto run = Send("No room", {"--send-and-file", "--choose", kAcme, "--billing", "Typed"});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_THAT(run.err, HasSubstr("no room for the copy"));
+    EXPECT_THAT(run.err, HasSubstr("Error [Ostrevane]: the mail was sent, but "));
+    EXPECT_THAT(run.err, HasSubstr(common::CopyNotMade("No room", common::kCopyFailed)));
+    EXPECT_THAT(FoldersWith("No room"), ElementsAre(kSentItems));
+
+    db.exec("DROP TRIGGER refuse_copy");
+    for (int start = 0; start < 2; ++start) {
+        auto next = Send("Next " + std::to_string(start), {});
+        EXPECT_EQ(next.exitCode, 0) << next.err;
+        EXPECT_THAT(FoldersWith("No room"), ElementsAre(kAcme, kSentItems));
+    }
+    auto p = mailstore::Profile::Open("Default");
+    for (auto id : p->ItemsIn(acme)) {
+        EXPECT_EQ(p->Item(id).billing, "Typed");
+    }
+    for (auto id : p->ItemsIn(*p->FolderByPath(kSentItems))) {
+        if (p->Item(id).subject == "No room") {
+            EXPECT_EQ(p->Item(id).billing, "Typed");
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <map>
 
 #include "platform/home.h"
 
@@ -26,14 +27,57 @@ std::string NowText() {
     return buf;
 }
 
+namespace {
+
+std::mutex hookMutex;
+WriteHook writeHook;
+
+// An object open in this process, by its file.
+std::mutex openMutex;
+std::map<std::string, std::weak_ptr<Profile>> openProfiles;
+
+std::string FileKey(const std::filesystem::path& file) {
+    std::error_code ec;
+    auto canonical = std::filesystem::weakly_canonical(file, ec);
+    return ec ? file.string() : canonical.string();
+}
+
+std::shared_ptr<Profile> Kept(std::shared_ptr<Profile> profile) {
+    std::lock_guard lock(openMutex);
+    std::erase_if(openProfiles, [](const auto& entry) { return entry.second.expired(); });
+    // The object opened first stays the one shared while it lives.
+    auto& kept = openProfiles[FileKey(profile->File())];
+    if (kept.expired()) {
+        kept = profile;
+    }
+    return profile;
+}
+
+}  // namespace
+
+WriteHook InstallWriteHook(WriteHook hook) {
+    std::lock_guard lock(hookMutex);
+    std::swap(hook, writeHook);
+    return hook;
+}
+
+void RunWriteHook() {
+    WriteHook hook;
+    {
+        std::lock_guard lock(hookMutex);
+        hook = writeHook;
+    }
+    if (hook) {
+        hook();
+    }
+}
+
 Profile::Profile(std::string name, std::filesystem::path file, bool create)
     : impl_(std::make_unique<Impl>()) {
     impl_->name = std::move(name);
     impl_->file = std::move(file);
     impl_->Open(create);
-    std::error_code ec;
-    auto canonical = std::filesystem::weakly_canonical(impl_->file, ec);
-    impl_->hubKey = ec ? impl_->file.string() : canonical.string();
+    impl_->hubKey = FileKey(impl_->file);
 }
 
 Profile::~Profile() = default;
@@ -61,7 +105,7 @@ std::shared_ptr<Profile> Profile::Create(const std::string& name) {
     if (ec) {
         throw platform::Error("Mail profile " + file.string() + ": " + ec.message());
     }
-    return std::shared_ptr<Profile>(new Profile(name, file, true));
+    return Kept(std::shared_ptr<Profile>(new Profile(name, file, true)));
 }
 
 std::shared_ptr<Profile> Profile::Open(const std::string& name) {
@@ -70,7 +114,26 @@ std::shared_ptr<Profile> Profile::Open(const std::string& name) {
         throw platform::Error("Mail profile " + file.string() + ": there is no profile '" + name +
                               "'");
     }
-    return std::shared_ptr<Profile>(new Profile(name, file, false));
+    return Kept(std::shared_ptr<Profile>(new Profile(name, file, false)));
+}
+
+std::shared_ptr<Profile> Profile::OpenShared(const std::string& name) {
+    std::shared_ptr<Profile> open;
+    {
+        std::lock_guard lock(openMutex);
+        if (auto hit = openProfiles.find(FileKey(FileFor(name))); hit != openProfiles.end()) {
+            open = hit->second.lock();
+        }
+    }
+    if (!open || !Exists(name)) {
+        return Open(name);
+    }
+    // What an open refuses, this refuses too.
+    open->impl_->Run([&] {
+        open->impl_->CheckFolderTree();
+        return 0;
+    });
+    return open;
 }
 
 const std::string& Profile::Name() const {
@@ -85,6 +148,54 @@ std::uint64_t Profile::Generation() {
         impl_->Cached();
         return impl_->generation;
     });
+}
+
+void Profile::AsOneChange(const std::function<void()>& fn) {
+    std::unique_lock lock(impl_->mutex);
+    if (impl_->changeOpen) {
+        fn();
+        return;
+    }
+    sqlite3* handle = impl_->db->getHandle();
+    impl_->Run([&] {
+        impl_->db->exec("BEGIN IMMEDIATE");
+        return 0;
+    });
+    impl_->changeOpen = true;
+    const auto changesBefore = sqlite3_total_changes64(handle);
+    try {
+        fn();
+        impl_->Run([&] {
+            impl_->ResetUsed();
+            impl_->db->exec("COMMIT");
+            return 0;
+        });
+    } catch (...) {
+        impl_->changeOpen = false;
+        impl_->whenSaved.clear();
+        auto undone = std::exchange(impl_->whenUndone, {});
+        if (!sqlite3_get_autocommit(handle)) {
+            impl_->ResetUsed();
+            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        impl_->Forget();
+        lock.unlock();
+        for (const auto& fn : undone) {
+            fn();
+        }
+        throw;
+    }
+    impl_->changeOpen = false;
+    impl_->whenUndone.clear();
+    auto saved = std::exchange(impl_->whenSaved, {});
+    const bool wrote = sqlite3_total_changes64(handle) != changesBefore;
+    lock.unlock();
+    if (wrote) {
+        RunWriteHook();
+    }
+    for (const auto& fn : saved) {
+        fn();
+    }
 }
 
 std::string Profile::NewEntryId(Id store) {

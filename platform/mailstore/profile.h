@@ -166,6 +166,10 @@ class Profile {
     static std::shared_ptr<Profile> Create(const std::string& name);
     // An existing profile; raises when there is none.
     static std::shared_ptr<Profile> Open(const std::string& name);
+    // The object this process has open on the profile of that name, so that
+    // its calls join a change under way there (AsOneChange), refused as Open
+    // refuses a damaged folder tree; else as Open.
+    static std::shared_ptr<Profile> OpenShared(const std::string& name);
 
     ~Profile();
     Profile(const Profile&) = delete;
@@ -281,6 +285,15 @@ class Profile {
     // process (add, send, move, copy), with the item's id.
     Subscription OnItemArrived(Id folder, std::function<void(Id item)> fn);
 
+    // Runs `fn` as one transaction of this object: what it writes through
+    // this object is saved together when it returns, and none of it when it
+    // raises. Arrivals are told once it is saved. A call made inside joins
+    // the change under way. Other objects and processes wait for it to end.
+    void AsOneChange(const std::function<void()>& fn);
+    // Runs `saved` once what this object wrote is saved: at once, or when
+    // the change under way is saved; `undone` instead when it is not.
+    void WhenSaved(std::function<void()> saved, std::function<void()> undone);
+
     // A new EntryID for an object of `store` (hexadecimal, upper case).
     std::string NewEntryId(Id store);
 
@@ -292,6 +305,12 @@ class Profile {
 };
 
 using ProfilePtr = std::shared_ptr<Profile>;
+
+// Runs on the writing thread each time a write of a profile object of this
+// process has reached its file (a call's commit, or a change's), so that a
+// test can stop the process at that moment. Gives the hook it replaces.
+using WriteHook = std::function<void()>;
+WriteHook InstallWriteHook(WriteHook hook);
 
 // The demo layout: three stores, the default folders, mail folders, a shared
 // mailbox, public folders and the address book.

@@ -38,6 +38,30 @@ void ArrivalHub::Remove(std::uint64_t key) {
     listeners_.erase(key);
 }
 
+void Profile::Impl::Arrived(Id folder, Id item) {
+    {
+        std::lock_guard lock(mutex);
+        if (changeOpen) {
+            whenSaved.push_back(
+                [key = hubKey, folder, item] { ArrivalHub::Instance().Fire(key, folder, item); });
+            return;
+        }
+    }
+    ArrivalHub::Instance().Fire(hubKey, folder, item);
+}
+
+void Profile::WhenSaved(std::function<void()> saved, std::function<void()> undone) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->changeOpen) {
+            impl_->whenSaved.push_back(std::move(saved));
+            impl_->whenUndone.push_back(std::move(undone));
+            return;
+        }
+    }
+    saved();
+}
+
 Subscription Profile::OnItemArrived(Id folder, std::function<void(Id item)> fn) {
     return ArrivalHub::Instance().Add(impl_->hubKey, folder, std::move(fn));
 }

@@ -217,7 +217,7 @@ Id Profile::AddFolder(Id parent, const std::string& name, int itemType, int fold
                       FolderKind kind) {
     impl_->CheckFolderName(name);
     return impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         auto parentRow = impl_->Folder(parent);
         if (impl_->Ancestry(parent).size() > static_cast<size_t>(kMaxFolderDepth)) {
             impl_->FailTooDeep(name);
@@ -249,7 +249,7 @@ Id Profile::AddFolder(Id parent, const std::string& name, int itemType, int fold
 void Profile::RenameFolder(Id folder, const std::string& name) {
     impl_->CheckFolderName(name);
     impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         auto row = impl_->Folder(folder);
         if (!row.parentId) {
             impl_->Fail("a store's root folder takes the store's name");
@@ -273,7 +273,7 @@ void Profile::RenameFolder(Id folder, const std::string& name) {
 
 void Profile::DeleteFolder(Id folder) {
     impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         if (!impl_->Folder(folder).parentId) {
             impl_->Fail("a store's root folder cannot be deleted");
         }

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,9 @@ inline void BindOptional(SQLite::Statement& s, int index, const std::optional<Id
         s.bind(index);
     }
 }
+
+// Runs the hook that InstallWriteHook installed, if any.
+void RunWriteHook();
 
 // `value` as `digits` upper-case hexadecimal digits.
 std::string Hex(std::uint64_t value, int digits);
@@ -142,6 +146,11 @@ struct Profile::Impl {
         std::int64_t before, after;
     };
     std::vector<KeptEdit> keptEdits;
+    // A change under way (Profile::AsOneChange): the write transaction its
+    // calls join, and what waits for its end, in order: once it commits
+    // (the arrivals among them), or once it is undone.
+    bool changeOpen = false;
+    std::vector<std::function<void()>> whenSaved, whenUndone;
 
     [[noreturn]] void Fail(const std::string& what) const {
         throw platform::Error("Mail profile " + file.string() + ": " + what);
@@ -181,7 +190,13 @@ struct Profile::Impl {
     template <typename Fn>
     auto Run(Fn&& fn) {
         std::lock_guard lock(mutex);
+        // A failure SQLite undid the change under way with: a write now
+        // would be saved on its own.
+        if (changeOpen && sqlite3_get_autocommit(db->getHandle())) {
+            Fail("the change under way was undone by an earlier failure");
+        }
         Scope scope(*this);
+        const auto changesBefore = sqlite3_total_changes64(db->getHandle());
         auto attempt = [&] {
             try {
                 return fn();
@@ -196,7 +211,13 @@ struct Profile::Impl {
             }
         };
         try {
-            return platform::sqlite::Retrying(attempt, std::chrono::milliseconds(kBusyTimeoutMs));
+            auto result =
+                platform::sqlite::Retrying(attempt, std::chrono::milliseconds(kBusyTimeoutMs));
+            if (depth == 1 && sqlite3_get_autocommit(db->getHandle()) &&
+                sqlite3_total_changes64(db->getHandle()) != changesBefore) {
+                RunWriteHook();
+            }
+            return result;
         } catch (const SQLite::Exception& e) {
             // A file this process may not write is open for reading alone.
             if ((e.getErrorCode() & 0xFF) == SQLITE_READONLY) {
@@ -213,6 +234,29 @@ struct Profile::Impl {
     // Then makes the transaction's edits of the kept item lists.
     void Commit(SQLite::Transaction& tx);
     void ResetUsed();
+
+    // The write transaction of one call: its own, or the change under way
+    // that it joins, which commits for it.
+    class WriteTransaction {
+      public:
+        explicit WriteTransaction(Impl& impl) {
+            if (sqlite3_get_autocommit(impl.db->getHandle())) {
+                own_.emplace(*impl.db, SQLite::TransactionBehavior::IMMEDIATE);
+            }
+        }
+        std::optional<SQLite::Transaction>& Own() { return own_; }
+
+      private:
+        std::optional<SQLite::Transaction> own_;
+    };
+    void Commit(WriteTransaction& tx) {
+        if (tx.Own()) {
+            Commit(*tx.Own());
+        }
+    }
+    // An item arrived in a folder: told now, or once the change under way
+    // commits.
+    void Arrived(Id folder, Id item);
 
     // ---- the row cache (profile_rows.cpp)
 

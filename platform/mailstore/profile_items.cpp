@@ -110,7 +110,7 @@ void Profile::Impl::DeleteItemsWhere(const std::string& where, Id value) {
 
 Id Profile::AddItem(const ItemRow& item, const std::vector<RecipientRow>& recipients) {
     Id id = impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         Id store = item.storeId;
         if (item.folderId) {
             store = impl_->StoreOfFolder(*item.folderId);
@@ -152,7 +152,7 @@ Id Profile::AddItem(const ItemRow& item, const std::vector<RecipientRow>& recipi
         return newId;
     });
     if (item.folderId) {
-        ArrivalHub::Instance().Fire(impl_->hubKey, *item.folderId, id);
+        impl_->Arrived(*item.folderId, id);
     }
     return id;
 }
@@ -237,7 +237,7 @@ void Profile::SetItemField(Id item, ItemField field, const std::string& value) {
 
 ItemSnapshot Profile::SaveDraft(Id item, const DraftFields& fields) {
     return impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         impl_->WriteDraft(item, fields);
         auto written = impl_->SnapshotOf(item);
         impl_->Commit(tx);
@@ -247,7 +247,7 @@ ItemSnapshot Profile::SaveDraft(Id item, const DraftFields& fields) {
 
 bool Profile::SaveDraftIfUnchanged(const ItemSnapshot& snapshot, const DraftFields& fields) {
     return impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         if (impl_->SnapshotOf(snapshot.row.id) != snapshot || snapshot.row.sent) {
             return false;
         }
@@ -271,7 +271,7 @@ void Profile::SetSaveSentFolder(Id item, std::optional<Id> folder) {
 
 void Profile::DeleteItem(Id item) {
     impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         impl_->RequireItem(item);
         const auto refile = impl_->BeforeRefile(item, std::nullopt);
         impl_->DeleteItemsWhere("id=?", item);
@@ -287,7 +287,7 @@ std::optional<ItemSnapshot> Profile::Snapshot(Id item) {
 
 bool Profile::DeleteItemIfUnchanged(const ItemSnapshot& snapshot) {
     return impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         const Id item = snapshot.row.id;
         if (impl_->SnapshotOf(item) != snapshot || snapshot.row.sent || !snapshot.row.folderId ||
             impl_->FindFolder(*snapshot.row.folderId).value_or(FolderRow{}).role != role::kDrafts) {
@@ -303,7 +303,7 @@ bool Profile::DeleteItemIfUnchanged(const ItemSnapshot& snapshot) {
 
 void Profile::MoveItem(Id item, Id folder) {
     impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         Id store = impl_->StoreOfFolder(folder);
         const auto refile = impl_->BeforeRefile(item, folder);
         auto& s = impl_->Stmt("UPDATE items SET folder_id=?, store_id=? WHERE id=?");
@@ -317,12 +317,12 @@ void Profile::MoveItem(Id item, Id folder) {
         impl_->Commit(tx);
         return 0;
     });
-    ArrivalHub::Instance().Fire(impl_->hubKey, folder, item);
+    impl_->Arrived(folder, item);
 }
 
 Id Profile::CopyItem(Id item, Id folder) {
     Id copy = impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         Id store = impl_->StoreOfFolder(folder);
         impl_->RequireItem(item);
         const auto refile = impl_->BeforeRefile(std::nullopt, folder);
@@ -356,13 +356,13 @@ Id Profile::CopyItem(Id item, Id folder) {
         impl_->Commit(tx);
         return newId;
     });
-    ArrivalHub::Instance().Fire(impl_->hubKey, folder, copy);
+    impl_->Arrived(folder, copy);
     return copy;
 }
 
 void Profile::SendItem(Id item, Id folder, const SentInfo& info) {
     impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         Id store = impl_->StoreOfFolder(folder);
         const auto refile = impl_->BeforeRefile(item, folder);
         auto& s = impl_->Stmt(
@@ -384,7 +384,7 @@ void Profile::SendItem(Id item, Id folder, const SentInfo& info) {
         impl_->Commit(tx);
         return 0;
     });
-    ArrivalHub::Instance().Fire(impl_->hubKey, folder, item);
+    impl_->Arrived(folder, item);
 }
 
 std::optional<std::string> Profile::Property(Id item, const std::string& name) {

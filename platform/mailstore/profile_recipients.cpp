@@ -47,7 +47,7 @@ std::vector<RecipientRow> Profile::Recipients(Id item) {
 
 void Profile::SetRecipients(Id item, const std::vector<RecipientRow>& recipients) {
     impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         impl_->RequireItem(item);
         impl_->ReplaceRecipients(item, recipients);
         impl_->Commit(tx);
@@ -57,7 +57,7 @@ void Profile::SetRecipients(Id item, const std::vector<RecipientRow>& recipients
 
 void Profile::AddRecipient(Id item, const RecipientRow& recipient) {
     impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         impl_->RequireItem(item);
         auto& m = impl_->Stmt("SELECT coalesce(max(pos), 0) FROM recipients WHERE item_id=?");
         m.bind(1, static_cast<int64_t>(item));

@@ -99,7 +99,7 @@ Id Profile::AddStore(const std::string& name, StoreKind kind, const std::string&
         impl_->Fail("a store needs a name");
     }
     return impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         bool first = impl_->db->execAndGet("SELECT count(*) FROM stores").getInt() == 0;
         if (isDefault) {
             impl_->db->exec("UPDATE stores SET is_default=0");
@@ -136,7 +136,7 @@ Id Profile::AddStore(const std::string& name, StoreKind kind, const std::string&
 
 void Profile::RemoveStore(Id store) {
     impl_->Run([&] {
-        SQLite::Transaction tx(*impl_->db, SQLite::TransactionBehavior::IMMEDIATE);
+        Impl::WriteTransaction tx(*impl_);
         auto row = impl_->FindStore(store);
         if (!row) {
             impl_->Fail("the store no longer exists");

@@ -292,8 +292,9 @@ class SessionImpl : public KVRDOSession {
     std::string TypeName() const override { return "KVRDOSession"; }
     void Logon() override { Logon(""); }
     void Logon(const std::string& profileName) override {
-        profile_ =
-            mailstore::Profile::Open(profileName.empty() ? DefaultProfileName() : profileName);
+        // The profile the mail client of this process has open, if it is that one.
+        profile_ = mailstore::Profile::OpenShared(profileName.empty() ? DefaultProfileName()
+                                                                      : profileName);
     }
     void Logoff() override { profile_.reset(); }
     bool LoggedOn() override { return profile_ != nullptr; }

@@ -790,9 +790,19 @@ void ItemImpl::Send() {
         }
         throw;
     }
-    for (const auto& inspector : closing) {
-        std::static_pointer_cast<InspectorImpl>(inspector)->Closed();
-    }
+    // Within a change, once it is saved; one undone opens them again.
+    std::weak_ptr<ApplicationImpl> weakApp = app;
+    Profile().WhenSaved(
+        [closing] {
+            for (const auto& inspector : closing) {
+                std::static_pointer_cast<InspectorImpl>(inspector)->Closed();
+            }
+        },
+        [weakApp, closing] {
+            if (auto reopening = weakApp.lock()) {
+                reopening->Reopen(closing);
+            }
+        });
 }
 
 }  // namespace
@@ -807,6 +817,10 @@ void CheckNames(Item& item) {
                                   "an e-mail address.");
         }
     }
+}
+
+void AsOneChange(Application& application, const std::function<void()>& fn) {
+    application.GetNamespace("MAPI")->MAPIOBJECT()->AsOneChange(fn);
 }
 
 ApplicationPtr CreateApplication(MAPIObject profile, const std::string& version) {

@@ -281,6 +281,13 @@ class PLATFORM_API Explorer : public Object {
 // neither in the address book nor an e-mail address. Send checks the same.
 PLATFORM_API void CheckNames(Item& item);
 
+// Runs `fn` as one change of the profile the application shows, as the mail
+// client saves an item's changes with its Send: what `fn` writes there,
+// through these objects and through MAPI sessions of this process, is saved
+// together when it returns and not at all when it raises. Items arrive in
+// their folders, and their events run, once it is saved.
+PLATFORM_API void AsOneChange(Application& application, const std::function<void()>& fn);
+
 // The mail client over an open profile.
 PLATFORM_API ApplicationPtr CreateApplication(MAPIObject profile, const std::string& version);
 // Opens the profile of that name; raises when there is none.

@@ -416,6 +416,92 @@ TEST_F(ProfileTest, SendFilesOnceAndRefusesASecondSend) {
     EXPECT_THROW(p.SendItem(item, sent, info), platform::Error);
 }
 
+// Restores the write hook it replaces when it goes.
+class ScopedWriteHook {
+  public:
+    explicit ScopedWriteHook(mailstore::WriteHook hook)
+        : before_(mailstore::InstallWriteHook(std::move(hook))) {}
+    ~ScopedWriteHook() { mailstore::InstallWriteHook(std::move(before_)); }
+    ScopedWriteHook(const ScopedWriteHook&) = delete;
+    ScopedWriteHook& operator=(const ScopedWriteHook&) = delete;
+
+  private:
+    mailstore::WriteHook before_;
+};
+
+// The writes of one change reach the file together, once, and the arrivals
+// are told after; a change that raises leaves the file and the listeners as
+// they were. An object that this process opened on the same file joins it.
+TEST_F(ProfileTest, AChangeIsSavedWholeOrNotAtAll) {
+    const Id acme = kit.FolderId(testkit::DemoPaths::kAcme);
+    for (bool raises : {false, true}) {
+        SCOPED_TRACE(raises ? "raises" : "returns");
+        const Id item = kit.Add(testkit::DemoPaths::kInbox, {.subject = "x"});
+        int writes = 0;
+        ScopedWriteHook hook([&] { ++writes; });
+        std::vector<Id> heard;
+        auto sub = p.OnItemArrived(acme, [&](Id arrived) { heard.push_back(arrived); });
+        auto shared = mailstore::Profile::OpenShared("Default");
+        EXPECT_EQ(shared.get(), &p);
+        try {
+            p.AsOneChange([&] {
+                p.SetItemField(item, mailstore::ItemField::Billing, "b");
+                p.AsOneChange([&] { shared->CopyItem(item, acme); });
+                EXPECT_THAT(heard, ::testing::IsEmpty());
+                EXPECT_EQ(writes, 0);
+                if (raises) {
+                    throw platform::Error("stop");
+                }
+            });
+        } catch (const platform::Error&) {
+        }
+        auto other = mailstore::Profile::Open("Default");
+        EXPECT_EQ(other->Item(item).billing, raises ? "" : "b");
+        EXPECT_EQ(IdsOnFile(p.File(), acme).size(), raises ? 0u : 1u);
+        EXPECT_EQ(heard.size(), raises ? 0u : 1u);
+        EXPECT_EQ(writes, raises ? 0 : 1);
+        // Calls after it are saved on their own again.
+        p.SetItemField(item, mailstore::ItemField::Billing, "");
+        EXPECT_EQ(writes, raises ? 1 : 2);
+        for (Id copy : IdsOnFile(p.File(), acme)) {
+            p.DeleteItem(copy);
+        }
+    }
+}
+
+// A full file inside a change: what the change wrote before is not saved,
+// and no write after the failure is saved on its own, whether SQLite undid
+// the whole transaction or the one statement.
+TEST_F(ProfileTest, AFullFileInsideAChangeSavesNothingOfIt) {
+    const Id acme = kit.FolderId(testkit::DemoPaths::kAcme);
+    const Id item = kit.Add(testkit::DemoPaths::kInbox, {.subject = "x"});
+    const Id big = kit.Add(testkit::DemoPaths::kInbox, {.body = std::string(1000000, 'b')});
+    auto& db = *mailstore::ProfileTestAccess::Inside(p).db;
+    const auto pages = db.execAndGet("PRAGMA page_count").getInt64();
+    db.exec("PRAGMA max_page_count=" + std::to_string(pages));
+    bool copyFailed = false;
+    EXPECT_THROW(p.AsOneChange([&] {
+        p.SetItemField(item, mailstore::ItemField::Billing, "b");
+        try {
+            p.CopyItem(big, acme);
+        } catch (const platform::Error&) {
+            copyFailed = true;
+        }
+        try {
+            p.SetItemField(item, mailstore::ItemField::Subject, "after");
+        } catch (const platform::Error&) {
+        }
+        throw platform::Error("stop");
+    }),
+                 platform::Error);
+    db.exec("PRAGMA max_page_count=1073741823");
+    EXPECT_TRUE(copyFailed);
+    auto other = mailstore::Profile::Open("Default");
+    EXPECT_EQ(other->Item(item).billing, "");
+    EXPECT_EQ(other->Item(item).subject, "x");
+    EXPECT_THAT(IdsOnFile(p.File(), acme), ::testing::IsEmpty());
+}
+
 // Makes the VFS of that name the default of new connections while it lives.
 class ScopedDefaultVfs {
   public:

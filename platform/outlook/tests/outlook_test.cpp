@@ -194,6 +194,39 @@ TEST_F(OutlookTest, SendRefusesNamesItCannotResolve) {
     }
 }
 
+// A send inside a change closes the mail's window only once the change is
+// saved; a change that is undone leaves the mail unsent in Drafts, its
+// window open and unclosed.
+TEST_F(OutlookTest, ASendInAChangeClosesTheWindowWhenTheChangeIsSaved) {
+    for (bool undone : {false, true}) {
+        SCOPED_TRACE(undone ? "undone" : "saved");
+        auto item = Compose("lead@example.com", "in a change");
+        auto inspector = item->Display();
+        int closed = 0;
+        auto onClose = inspector->OnClose([&] { ++closed; });
+        try {
+            outlook::AsOneChange(*app, [&] {
+                item->SetBillingInformation("billed");
+                item->Send();
+                EXPECT_EQ(closed, 0);
+                if (undone) {
+                    throw platform::Error("stop");
+                }
+            });
+        } catch (const platform::Error&) {
+        }
+        EXPECT_EQ(item->Sent(), !undone);
+        EXPECT_EQ(item->BillingInformation(), undone ? "" : "billed");
+        EXPECT_EQ(closed, undone ? 0 : 1);
+        EXPECT_EQ(app->ActiveInspector(), undone ? inspector : nullptr);
+        if (undone) {
+            EXPECT_EQ(item->Parent()->FolderPath(), "\\\\Personal Folders\\Drafts");
+            inspector->Close();
+            EXPECT_EQ(closed, 1);
+        }
+    }
+}
+
 TEST_F(OutlookTest, ItemTypesAndTheMembersTheyLack) {
     struct Case {
         int itemClass;
