@@ -141,8 +141,7 @@ void MessageWindow::StandAbove(QWidget* front) {
         return;
     }
     front_ = front;
-    create();
-    windowHandle()->setTransientParent(front->windowHandle());
+    platform::widgets::KeepAbove(this, front);
 }
 
 void MessageWindow::Activated(QWindow* active) {

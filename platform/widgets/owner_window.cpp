@@ -8,6 +8,12 @@
 #include <QWindow>
 #include <algorithm>
 
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+
+#include <QtGui/qguiapplication_platform.h>
+#endif
+
 namespace platform::widgets {
 
 namespace {
@@ -127,6 +133,29 @@ void KeepWindowsOnScreen() {
 }
 Q_COREAPP_STARTUP_FUNCTION(KeepWindowsOnScreen)
 
+// Tells an X window manager the window a shown window stands for.
+void TellTransientParent(const QWindow* window, const QWindow* parent) {
+#if QT_CONFIG(xcb)
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) {
+        return;
+    }
+    xcb_connection_t* connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    if (parent) {
+        const auto parentId = static_cast<xcb_window_t>(parent->winId());
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR,
+                            XCB_ATOM_WINDOW, 32, 1, &parentId);
+    } else {
+        xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
+    }
+    xcb_flush(connection);
+#else
+    (void)window;
+    (void)parent;
+#endif
+}
+
 }  // namespace
 
 QWidget* OwnerWindow(QWidget* asked) {
@@ -241,16 +270,26 @@ void ShowInFront(QWidget* window, QWidget* over) {
     KeepOnScreen(window, owner);
     // The window manager keeps a window above the one it stands for.
     if (owner && !window->parentWidget()) {
-        window->winId();
-        if (QWindow* handle = window->windowHandle()) {
-            handle->setTransientParent(owner->windowHandle());
-        }
+        KeepAbove(window, owner);
     }
     window->show();
     // Its own frame, where it is known by now.
     KeepOnScreen(window);
     window->raise();
     window->activateWindow();
+}
+
+void KeepAbove(QWidget* window, QWidget* owner) {
+    window->winId();
+    QWindow* handle = window->windowHandle();
+    QWindow* parent = owner ? owner->window()->windowHandle() : nullptr;
+    if (!handle || handle == parent || handle->transientParent() == parent) {
+        return;
+    }
+    handle->setTransientParent(parent);
+    if (window->isVisible()) {
+        TellTransientParent(handle, parent);
+    }
 }
 
 void ShowWithoutActivating(QWidget* window) {

@@ -64,6 +64,11 @@ void KeepOnScreen(QWidget* window, const QWidget* like = nullptr);
 // window while it shows.
 void ShowInFront(QWidget* window, QWidget* over = nullptr);
 
+// Makes the window manager keep `window` above `owner`'s window from now
+// on, also while it already shows (Qt tells the window system that only as
+// a window shows); with no owner, above none in particular.
+void KeepAbove(QWidget* window, QWidget* owner);
+
 // Makes a window show without taking the focus from the window the user is
 // in; a click on it still makes it the active one.
 void ShowWithoutActivating(QWidget* window);

@@ -1,0 +1,120 @@
+// The host's windows under a window manager on an X server of the test's
+// own: what stands above what, and where frames lie on the screen.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QListView>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "host/message_window.h"
+#include "host/options_dialog.h"
+#include "host/tests/desktop_fixture.h"
+#include "host/tests/windows_fixture.h"
+#include "options/uc1.h"
+#include "platform/ostrevane/sink.h"
+#include "platform/testkit/qt_windows.h"
+#include "platform/widgets/owner_window.h"
+
+namespace host_test {
+
+namespace {
+
+class DesktopTest : public WindowsTest {
+  protected:
+    void SetUp() override {
+        if (!Desktop::Up()) {
+            GTEST_SKIP() << "no window manager to test under: " << Desktop::WhyNot();
+        }
+        WindowsTest::SetUp();
+    }
+
+    static void Report(const std::string& message) {
+        ostrevane::Deliver(ostrevane::Report{message, 1, "Plovanex.Test"});
+    }
+    // Shows a window and waits until the window manager has framed it.
+    static void Show(QWidget& window) {
+        window.show();
+        ASSERT_TRUE(Desktop::WaitFor([&window] { return !Desktop::Frame(&window).isEmpty(); }))
+            << window.objectName().toStdString() << " was not framed";
+    }
+    // A click where the window shows and no other window of the program
+    // covers it: at the middle of its part that nothing covers.
+    static void ClickIn(QWidget& window) {
+        QRect frame = Desktop::Frame(&window);
+        bool above = false;
+        for (const QWidget* other : Desktop::Stacking()) {
+            if (above) {
+                // Keep the widest band of the frame left or right of the other.
+                const QRect covers = Desktop::Frame(other).intersected(frame);
+                if (!covers.isEmpty()) {
+                    const int left = covers.left() - frame.left();
+                    const int right = frame.right() - covers.right();
+                    if (left >= right) {
+                        frame.setRight(covers.left() - 1);
+                    } else {
+                        frame.setLeft(covers.right() + 1);
+                    }
+                }
+            }
+            above = above || other == &window;
+        }
+        Desktop::Click(frame.center());
+    }
+    // The window that errors show in, once it shows and is framed.
+    static QWidget* ErrorWindowShown(host::ScopedMessageWindow& messages) {
+        QWidget* window = &messages.Window();
+        const bool shown = Desktop::WaitFor(
+            [window] { return window->isVisible() && !Desktop::Frame(window).isEmpty(); });
+        return shown ? window : nullptr;
+    }
+    static bool Active(const QWidget& window) {
+        return Desktop::WaitFor([&window] { return QApplication::activeWindow() == &window; });
+    }
+    static bool StaysAbove(const QWidget& upper, const QWidget& lower) {
+        return Desktop::WaitFor([&] { return Desktop::Above(&upper, &lower); });
+    }
+
+    host::ScopedMessageWindow messages;
+};
+
+// A window of the given name and place, the frame's top left corner at `at`.
+std::unique_ptr<QWidget> Window(const char* name, QRect geometry, QWidget* parent = nullptr) {
+    auto window = parent ? std::make_unique<QDialog>(parent) : std::make_unique<QWidget>();
+    window->setObjectName(name);
+    window->setWindowTitle(name);
+    window->setGeometry(geometry);
+    return window;
+}
+
+// An error shown over a mail window stays above whichever window the user
+// then clicks, here the options dialog, a dialog of the explorer.
+TEST_F(DesktopTest, TheErrorWindowStaysAboveTheWindowClicked) {
+    auto explorer = Window("explorer", {20, 40, 700, 500});
+    auto options = Window("options", {500, 120, 600, 520}, explorer.get());
+    auto mail = Window("mail", {60, 200, 500, 400});
+    for (QWidget* window : {explorer.get(), options.get(), mail.get()}) {
+        Show(*window);
+    }
+    ClickIn(*mail);
+    ASSERT_TRUE(Active(*mail));
+    Report("over the mail window");
+    QWidget* errors = ErrorWindowShown(messages);
+    ASSERT_TRUE(errors);
+    EXPECT_TRUE(StaysAbove(*errors, *mail));
+    for (const char* click : {"first click", "second click"}) {
+        SCOPED_TRACE(click);
+        ClickIn(*options);
+        ASSERT_TRUE(Active(*options));
+        EXPECT_TRUE(StaysAbove(*errors, *options));
+        EXPECT_EQ(QApplication::activeWindow(), options.get());
+    }
+}
+
+}  // namespace
+
+}  // namespace host_test
