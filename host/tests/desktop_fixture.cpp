@@ -265,13 +265,39 @@ QRect Desktop::Frame(const QWidget* window) {
     return frame;
 }
 
-void Desktop::Click(QPoint global) {
-    const pid_t pid = Start({"xdotool", "mousemove", "--sync", std::to_string(global.x()),
-                             std::to_string(global.y()), "click", "1"},
-                            TheServer().display);
-    if (pid > 0) {
+namespace {
+
+void Xdotool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "xdotool");
+    if (const pid_t pid = Start(arguments, TheServer().display); pid > 0) {
         waitpid(pid, nullptr, 0);
     }
+}
+
+std::vector<std::string> MoveTo(QPoint point) {
+    return {"mousemove", "--sync", std::to_string(point.x()), std::to_string(point.y())};
+}
+
+}  // namespace
+
+void Desktop::Click(QPoint global) {
+    auto arguments = MoveTo(global);
+    arguments.insert(arguments.end(), {"click", "1"});
+    Xdotool(arguments);
+}
+
+void Desktop::Drag(QPoint from, QPoint to) {
+    auto arguments = MoveTo(from);
+    // The window manager takes a press for a drag only once the pointer
+    // has rested over the title bar.
+    arguments.insert(arguments.end(), {"sleep", "0.2", "mousedown", "1"});
+    // Through a point between, as a hand moves.
+    for (const QPoint point : {(from + to) / 2, to}) {
+        const auto move = MoveTo(point);
+        arguments.insert(arguments.end(), move.begin(), move.end());
+    }
+    arguments.insert(arguments.end(), {"mouseup", "1"});
+    Xdotool(arguments);
 }
 
 bool Desktop::WaitFor(const std::function<bool()>& done) {

@@ -34,6 +34,8 @@ class Desktop {
     // A click of the left button at a point of the screen, through the X
     // server, as a user clicks.
     static void Click(QPoint global);
+    // A drag with the left button from one point of the screen to another.
+    static void Drag(QPoint from, QPoint to);
     // Lets Qt and the window manager work until `done` holds, at most a few
     // seconds; gives what `done` then says.
     static bool WaitFor(const std::function<bool()>& done);

@@ -78,8 +78,6 @@ class DesktopTest : public WindowsTest {
     static bool StaysAbove(const QWidget& upper, const QWidget& lower) {
         return Desktop::WaitFor([&] { return Desktop::Above(&upper, &lower); });
     }
-
-    host::ScopedMessageWindow messages;
 };
 
 // A window of the given name and place, the frame's top left corner at `at`.
@@ -94,6 +92,7 @@ std::unique_ptr<QWidget> Window(const char* name, QRect geometry, QWidget* paren
 // An error shown over a mail window stays above whichever window the user
 // then clicks, here the options dialog, a dialog of the explorer.
 TEST_F(DesktopTest, TheErrorWindowStaysAboveTheWindowClicked) {
+    host::ScopedMessageWindow messages;
     auto explorer = Window("explorer", {20, 40, 700, 500});
     auto options = Window("options", {500, 120, 600, 520}, explorer.get());
     auto mail = Window("mail", {60, 200, 500, 400});
@@ -112,6 +111,52 @@ TEST_F(DesktopTest, TheErrorWindowStaysAboveTheWindowClicked) {
         ASSERT_TRUE(Active(*options));
         EXPECT_TRUE(StaysAbove(*errors, *options));
         EXPECT_EQ(QApplication::activeWindow(), options.get());
+    }
+}
+
+// The error window opens beside the window in front, its frame wholly on
+// the screen, wherever that window was dragged.
+TEST_F(DesktopTest, TheErrorWindowOpensBesideTheWindowInFrontWhollyOnTheScreen) {
+    const QRect screen = Desktop::Screen();
+    // The first time, the error window has not shown yet.
+    for (const Qt::Corner corner : {Qt::TopLeftCorner, Qt::TopRightCorner, Qt::BottomLeftCorner}) {
+        SCOPED_TRACE(corner == Qt::TopLeftCorner    ? "top left"
+                     : corner == Qt::TopRightCorner ? "top right"
+                                                    : "bottom left");
+        host::ScopedMessageWindow messages;
+        auto mail = Window("mail", {200, 200, 600, 380});
+        Show(*mail);
+        ClickIn(*mail);
+        ASSERT_TRUE(Active(*mail));
+        // Dragged by its title bar into the corner. The window manager may
+        // take the first press for a click.
+        QRect there(QPoint(), Desktop::Frame(mail.get()).size());
+        const bool right = corner == Qt::TopRightCorner;
+        const bool bottom = corner == Qt::BottomLeftCorner;
+        there.moveTo(right ? screen.right() - there.width() + 1 : 0,
+                     bottom ? screen.bottom() - there.height() + 1 : 0);
+        const auto draggedThere = [&] {
+            return Desktop::Frame(mail.get()) == there && mail->frameGeometry() == there;
+        };
+        for (int tries = 0; tries < 3 && !draggedThere(); ++tries) {
+            const QRect start = Desktop::Frame(mail.get());
+            const QPoint title(start.center().x(), start.top() + 8);
+            Desktop::Drag(title, title + there.topLeft() - start.topLeft());
+            Desktop::WaitFor(draggedThere);
+        }
+        ASSERT_TRUE(draggedThere());
+        ASSERT_TRUE(Active(*mail));
+        Report("beside the mail window");
+        QWidget* errors = ErrorWindowShown(messages);
+        ASSERT_TRUE(errors);
+        const QRect frame = Desktop::Frame(errors);
+        const auto shown = [&frame] {
+            return std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
+                   std::to_string(frame.width()) + "x" + std::to_string(frame.height());
+        };
+        EXPECT_TRUE(screen.contains(frame)) << shown();
+        EXPECT_FALSE(frame.intersects(there)) << shown();
+        errors->close();
     }
 }
 
