@@ -130,8 +130,22 @@ QWidget* MessageWindow::WindowInFront() const {
             return *it;
         }
     }
-    QWidget* modal = QApplication::activeModalWidget();
-    return shown(modal) ? modal : nullptr;
+    if (QWidget* modal = QApplication::activeModalWidget(); shown(modal)) {
+        return modal;
+    }
+    // None has been active yet (the window just opened, and the window
+    // system has not activated it): the one window shown.
+    QWidget* only = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const auto type = window->windowType();
+        if (shown(window) && type != Qt::Popup && type != Qt::ToolTip) {
+            if (only) {
+                return nullptr;
+            }
+            only = window;
+        }
+    }
+    return only;
 }
 
 // As one of the window's own, the window system keeps it above that window,

@@ -160,6 +160,41 @@ TEST_F(DesktopTest, TheErrorWindowOpensBesideTheWindowInFrontWhollyOnTheScreen) 
     }
 }
 
+// With no room beside or below the options dialog at 1280x800, an error
+// raised as the add-ins start, before the dialog is active or after, covers
+// none of its buttons.
+TEST_F(DesktopTest, WithNoRoomBesideTheErrorWindowCoversNoneOfTheButtonsOfTheWindowInFront) {
+    for (const bool activeFirst : {false, true}) {
+        SCOPED_TRACE(activeFirst ? "once the dialog is active" : "as the dialog opens");
+        host::ScopedMessageWindow messages;
+        host::OptionsDialog dialog(app);
+        dialog.AddPage(std::make_shared<plovanex::UC1>());
+        // In the middle of the screen, leaving less than the error window's
+        // width on either side, and its height below.
+        dialog.setGeometry(340, 97, 600, 620);
+        if (activeFirst) {
+            Show(dialog);
+            ClickIn(dialog);
+            ASSERT_TRUE(Active(dialog));
+        } else {
+            dialog.show();
+        }
+        Report("as the add-ins start");
+        QWidget* errors = ErrorWindowShown(messages);
+        ASSERT_TRUE(errors);
+        const QRect frame = Desktop::Frame(errors);
+        EXPECT_TRUE(Desktop::Screen().contains(frame));
+        for (const auto* button : dialog.findChildren<QAbstractButton*>()) {
+            if (button->isVisible()) {
+                EXPECT_FALSE(
+                    frame.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+                    << button->objectName().toStdString() << " is covered";
+            }
+        }
+        dialog.close();
+    }
+}
+
 }  // namespace
 
 }  // namespace host_test

@@ -1,5 +1,6 @@
 #include "platform/widgets/owner_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLayout>
 #include <QScreen>
@@ -7,6 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <limits>
 
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
@@ -225,10 +227,13 @@ void CentreOver(QWidget* window, QWidget* over) {
 }
 
 QRect FrameBeside(QRect frame, QSize least, const QMargins& margins, const QRect& owner,
-                  const QRect& room) {
+                  const QRect& room, const std::vector<QRect>& keepClear) {
     const QRect right(QPoint(owner.right() + 1, owner.top()), frame.size());
     const QRect left(QPoint(owner.left() - frame.width(), owner.top()), frame.size());
     const QRect below(QPoint(owner.left(), owner.bottom() + 1), frame.size());
+    const QRect above(QPoint(owner.left(), owner.top() - frame.height()), frame.size());
+    QRect middle(QPoint(), frame.size());
+    middle.moveCenter(owner.center());
     // Beside it, moved up or down as far as the screen needs.
     const auto upright = [&room](QRect placed) {
         placed.moveTop(Clamped(placed.top(), placed.height(), room.top(), room.bottom()));
@@ -243,10 +248,36 @@ QRect FrameBeside(QRect frame, QSize least, const QMargins& margins, const QRect
             return placed;
         }
     }
-    QRect over(QPoint(), frame.size());
-    over.moveCenter(owner.center());
-    return FittedFrame(over, least, margins, room);
+    const auto covered = [&keepClear](const QRect& placed) {
+        return std::count_if(keepClear.begin(), keepClear.end(),
+                             [&placed](const QRect& kept) { return placed.intersects(kept); });
+    };
+    QRect best;
+    auto fewest = std::numeric_limits<std::ptrdiff_t>::max();
+    for (const QRect& placed : {middle, right, left, below, above}) {
+        const QRect fitted = FittedFrame(placed, least, margins, room);
+        if (const auto count = covered(fitted); count < fewest) {
+            best = fitted;
+            fewest = count;
+        }
+    }
+    return best;
 }
+
+namespace {
+
+// The rectangles on the screen of the buttons that `window` shows.
+std::vector<QRect> ButtonsOf(const QWidget* window) {
+    std::vector<QRect> buttons;
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->isVisibleTo(window)) {
+            buttons.emplace_back(button->mapToGlobal(QPoint(0, 0)), button->size());
+        }
+    }
+    return buttons;
+}
+
+}  // namespace
 
 void PlaceBeside(QWidget* window, QWidget* over) {
     if (!over || over->window() == window) {
@@ -260,7 +291,9 @@ void PlaceBeside(QWidget* window, QWidget* over) {
         return;
     }
     const QSize least = LeastSize(window);
-    PlaceFrame(window, FrameBeside(frame, least, margins, owner->frameGeometry(), room), margins);
+    PlaceFrame(window,
+               FrameBeside(frame, least, margins, owner->frameGeometry(), room, ButtonsOf(owner)),
+               margins);
 }
 
 void CentreOnScreen(QWidget* window) {
