@@ -165,9 +165,10 @@ void MessageWindow::Activated(QWindow* active) {
     }
     std::erase_if(activated_, [window](const QPointer<QWidget>& w) { return !w || w == window; });
     activated_.emplace_back(window);
-    // A modal dialog opened while it shows stays above it.
-    const bool openedSince = window->isModal() && std::find(shownWith_.begin(), shownWith_.end(),
-                                                            window) == shownWith_.end();
+    // A window opened while it shows (a modal dialog, a chooser) stays
+    // above it.
+    const bool openedSince =
+        std::find(shownWith_.begin(), shownWith_.end(), window) == shownWith_.end();
     if (!isHidden() && window->isVisible() && !openedSince) {
         StandAbove(window);
         raise();

@@ -195,6 +195,29 @@ TEST_F(DesktopTest, WithNoRoomBesideTheErrorWindowCoversNoneOfTheButtonsOfTheWin
     }
 }
 
+// A chooser that opens modeless over the mail window while an error shows
+// there opens above the error window, and stays above it while used.
+TEST_F(DesktopTest, AChooserOpenedWhileAnErrorShowsOpensAboveIt) {
+    host::ScopedMessageWindow messages;
+    auto mail = Window("mail", {100, 100, 600, 400});
+    Show(*mail);
+    ClickIn(*mail);
+    ASSERT_TRUE(Active(*mail));
+    Report("before the chooser");
+    QWidget* errors = ErrorWindowShown(messages);
+    ASSERT_TRUE(errors);
+    ASSERT_TRUE(StaysAbove(*errors, *mail));
+
+    // As the chooser shows itself: over the window that asks for it.
+    auto chooser = Window("frmChooseOutlookFolders4", {0, 0, 500, 380});
+    platform::widgets::ShowInFront(chooser.get(), platform::widgets::OwnerWindow());
+    ASSERT_TRUE(Active(*chooser));
+    EXPECT_TRUE(StaysAbove(*chooser, *errors));
+    ClickIn(*chooser);
+    EXPECT_TRUE(StaysAbove(*chooser, *errors));
+    EXPECT_EQ(QApplication::activeWindow(), chooser.get());
+}
+
 }  // namespace
 
 }  // namespace host_test
