@@ -274,30 +274,31 @@ void Xdotool(std::vector<std::string> arguments) {
     }
 }
 
-std::vector<std::string> MoveTo(QPoint point) {
-    return {"mousemove", "--sync", std::to_string(point.x()), std::to_string(point.y())};
-}
-
 }  // namespace
 
 void Desktop::Click(QPoint global) {
-    auto arguments = MoveTo(global);
-    arguments.insert(arguments.end(), {"click", "1"});
-    Xdotool(arguments);
+    // The server takes the move before the press. (Waiting for the move with
+    // --sync would wait for good where the pointer is there already.)
+    Xdotool({"mousemove", std::to_string(global.x()), std::to_string(global.y()), "click", "1"});
 }
 
-void Desktop::Drag(QPoint from, QPoint to) {
-    auto arguments = MoveTo(from);
-    // The window manager takes a press for a drag only once the pointer
-    // has rested over the title bar.
-    arguments.insert(arguments.end(), {"sleep", "0.2", "mousedown", "1"});
-    // Through a point between, as a hand moves.
-    for (const QPoint point : {(from + to) / 2, to}) {
-        const auto move = MoveTo(point);
-        arguments.insert(arguments.end(), move.begin(), move.end());
-    }
-    arguments.insert(arguments.end(), {"mouseup", "1"});
-    Xdotool(arguments);
+void Desktop::MoveFrame(const QWidget* window, QPoint topLeft) {
+    auto& server = TheServer();
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = IdOf(window);
+    message.type = Atom(server.connection, "_NET_MOVERESIZE_WINDOW");
+    // The frame's top left corner (north-west gravity), x and y given, asked
+    // for by a pager, as the user's own move.
+    constexpr uint32_t kNorthWest = 1;
+    message.data.data32[0] = kNorthWest | (1u << 8) | (1u << 9) | (2u << 12);
+    message.data.data32[1] = static_cast<uint32_t>(topLeft.x());
+    message.data.data32[2] = static_cast<uint32_t>(topLeft.y());
+    xcb_send_event(server.connection, 0, server.root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(server.connection);
 }
 
 bool Desktop::WaitFor(const std::function<bool()>& done) {

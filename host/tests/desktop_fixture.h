@@ -34,8 +34,9 @@ class Desktop {
     // A click of the left button at a point of the screen, through the X
     // server, as a user clicks.
     static void Click(QPoint global);
-    // A drag with the left button from one point of the screen to another.
-    static void Drag(QPoint from, QPoint to);
+    // Has the window manager move a window's frame to a point of the
+    // screen, as a drag by its title bar does.
+    static void MoveFrame(const QWidget* window, QPoint topLeft);
     // Lets Qt and the window manager work until `done` holds, at most a few
     // seconds; gives what `done` then says.
     static bool WaitFor(const std::function<bool()>& done);

@@ -72,6 +72,17 @@ class DesktopTest : public WindowsTest {
             [window] { return window->isVisible() && !Desktop::Frame(window).isEmpty(); });
         return shown ? window : nullptr;
     }
+    // Makes `front` the active window with a click, then reports an error:
+    // the error window, once shown above it; nothing where it is not.
+    static QWidget* ErrorOver(QWidget& front, host::ScopedMessageWindow& messages) {
+        ClickIn(front);
+        if (!Active(front)) {
+            return nullptr;
+        }
+        Report("over " + front.objectName().toStdString());
+        QWidget* errors = ErrorWindowShown(messages);
+        return errors && StaysAbove(*errors, front) ? errors : nullptr;
+    }
     static bool Active(const QWidget& window) {
         return Desktop::WaitFor([&window] { return QApplication::activeWindow() == &window; });
     }
@@ -99,12 +110,8 @@ TEST_F(DesktopTest, TheErrorWindowStaysAboveTheWindowClicked) {
     for (QWidget* window : {explorer.get(), options.get(), mail.get()}) {
         Show(*window);
     }
-    ClickIn(*mail);
-    ASSERT_TRUE(Active(*mail));
-    Report("over the mail window");
-    QWidget* errors = ErrorWindowShown(messages);
+    QWidget* errors = ErrorOver(*mail, messages);
     ASSERT_TRUE(errors);
-    EXPECT_TRUE(StaysAbove(*errors, *mail));
     for (const char* click : {"first click", "second click"}) {
         SCOPED_TRACE(click);
         ClickIn(*options);
@@ -128,8 +135,7 @@ TEST_F(DesktopTest, TheErrorWindowOpensBesideTheWindowInFrontWhollyOnTheScreen) 
         Show(*mail);
         ClickIn(*mail);
         ASSERT_TRUE(Active(*mail));
-        // Dragged by its title bar into the corner. The window manager may
-        // take the first press for a click.
+        // Into the corner, as a drag by its title bar moves it.
         QRect there(QPoint(), Desktop::Frame(mail.get()).size());
         const bool right = corner == Qt::TopRightCorner;
         const bool bottom = corner == Qt::BottomLeftCorner;
@@ -138,12 +144,8 @@ TEST_F(DesktopTest, TheErrorWindowOpensBesideTheWindowInFrontWhollyOnTheScreen) 
         const auto draggedThere = [&] {
             return Desktop::Frame(mail.get()) == there && mail->frameGeometry() == there;
         };
-        for (int tries = 0; tries < 3 && !draggedThere(); ++tries) {
-            const QRect start = Desktop::Frame(mail.get());
-            const QPoint title(start.center().x(), start.top() + 8);
-            Desktop::Drag(title, title + there.topLeft() - start.topLeft());
-            Desktop::WaitFor(draggedThere);
-        }
+        Desktop::MoveFrame(mail.get(), there.topLeft());
+        Desktop::WaitFor(draggedThere);
         ASSERT_TRUE(draggedThere());
         ASSERT_TRUE(Active(*mail));
         Report("beside the mail window");
@@ -201,12 +203,8 @@ TEST_F(DesktopTest, AChooserOpenedWhileAnErrorShowsOpensAboveIt) {
     host::ScopedMessageWindow messages;
     auto mail = Window("mail", {100, 100, 600, 400});
     Show(*mail);
-    ClickIn(*mail);
-    ASSERT_TRUE(Active(*mail));
-    Report("before the chooser");
-    QWidget* errors = ErrorWindowShown(messages);
+    QWidget* errors = ErrorOver(*mail, messages);
     ASSERT_TRUE(errors);
-    ASSERT_TRUE(StaysAbove(*errors, *mail));
 
     // As the chooser shows itself: over the window that asks for it.
     auto chooser = Window("frmChooseOutlookFolders4", {0, 0, 500, 380});
