@@ -244,6 +244,17 @@ bool Desktop::Above(const QWidget* upper, const QWidget* lower) {
     return at(upper) < end && at(lower) < end && at(upper) > at(lower);
 }
 
+const QWidget* Desktop::TransientFor(const QWidget* window) {
+    auto& server = TheServer();
+    const auto parent = Property(server.connection, IdOf(window), "WM_TRANSIENT_FOR");
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (!parent.empty() && other->internalWinId() && IdOf(other) == parent.front()) {
+            return other;
+        }
+    }
+    return nullptr;
+}
+
 QRect Desktop::Frame(const QWidget* window) {
     auto& server = TheServer();
     const xcb_window_t id = IdOf(window);

@@ -27,6 +27,9 @@ class Desktop {
     static std::vector<const QWidget*> Stacking();
     // Whether `upper` stands above `lower` in that stacking.
     static bool Above(const QWidget* upper, const QWidget* lower);
+    // The window of the program that the window manager is told to keep
+    // `window` above (WM_TRANSIENT_FOR); nothing where it is told none.
+    static const QWidget* TransientFor(const QWidget* window);
     // A window's frame as the X server has it, title bar and borders
     // included; empty while the window manager has not framed it.
     static QRect Frame(const QWidget* window);

@@ -11,12 +11,15 @@
 #include <memory>
 #include <string>
 
+#include "common/settings_keys.h"
 #include "host/message_window.h"
 #include "host/options_dialog.h"
 #include "host/tests/desktop_fixture.h"
 #include "host/tests/windows_fixture.h"
 #include "options/uc1.h"
+#include "platform/ostrevane/settings_helper.h"
 #include "platform/ostrevane/sink.h"
+#include "platform/settings/settings_store.h"
 #include "platform/testkit/qt_windows.h"
 #include "platform/widgets/owner_window.h"
 
@@ -117,6 +120,7 @@ TEST_F(DesktopTest, TheErrorWindowStaysAboveTheWindowClicked) {
         ClickIn(*options);
         ASSERT_TRUE(Active(*options));
         EXPECT_TRUE(StaysAbove(*errors, *options));
+        EXPECT_EQ(Desktop::TransientFor(errors), options.get());
         EXPECT_EQ(QApplication::activeWindow(), options.get());
     }
 }
@@ -214,6 +218,46 @@ TEST_F(DesktopTest, AChooserOpenedWhileAnErrorShowsOpensAboveIt) {
     ClickIn(*chooser);
     EXPECT_TRUE(StaysAbove(*chooser, *errors));
     EXPECT_EQ(QApplication::activeWindow(), chooser.get());
+}
+
+// The forms that the options page opens modeless stay above the options
+// dialog when the user clicks in it.
+TEST_F(DesktopTest, TheFormsOfTheOptionsPageStayAboveTheOptionsDialogClicked) {
+    struct Case {
+        const char* form;
+        const char* button;
+    };
+    const Case cases[] = {
+        {"frmAdvancedOptions", "cmdAdvancedSettings"},
+        {"frmOverrides", "cmdManageOverrides"},
+    };
+    // Mail is filed to a folder without asking, which the overrides adjust.
+    platform::settings::SaveSetting(ostrevane::SettingsHelper().SettingsAppName(),
+                                    common::keys::SectionPlovanex,
+                                    common::keys::PromptOutlookFolder, "False");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        host::OptionsDialog dialog(app);
+        dialog.AddPage(std::make_shared<plovanex::UC1>());
+        dialog.setGeometry(100, 60, 600, 620);
+        Show(dialog);
+        ClickIn(dialog);
+        ASSERT_TRUE(Active(dialog));
+        testkit::Press(dialog, c.button);
+        QWidget* form = nullptr;
+        ASSERT_TRUE(Desktop::WaitFor([&] {
+            form = testkit::ShownWindow(c.form);
+            return form && !Desktop::Frame(form).isEmpty();
+        }));
+        ClickIn(dialog);
+        ASSERT_TRUE(Active(dialog));
+        EXPECT_TRUE(StaysAbove(*form, dialog));
+        // Qt itself raises the form again once it sees the click; the window
+        // manager keeps it above for its own part.
+        EXPECT_EQ(Desktop::TransientFor(form), &dialog);
+        form->close();
+        dialog.close();
+    }
 }
 
 }  // namespace
