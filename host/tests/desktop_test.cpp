@@ -8,8 +8,11 @@
 #include <QDialog>
 #include <QListView>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/settings_keys.h"
 #include "host/message_window.h"
@@ -45,28 +48,36 @@ class DesktopTest : public WindowsTest {
         ASSERT_TRUE(Desktop::WaitFor([&window] { return !Desktop::Frame(&window).isEmpty(); }))
             << window.objectName().toStdString() << " was not framed";
     }
-    // A click where the window shows and no other window of the program
-    // covers it: at the middle of its part that nothing covers.
+    // A click on the window's title bar, which only the window manager
+    // sees, where no other window of the program covers it: at the middle
+    // of the widest part left free, away from the icon and the buttons.
     static void ClickIn(QWidget& window) {
-        QRect frame = Desktop::Frame(&window);
+        const QRect frame = Desktop::Frame(&window);
+        const int y = frame.top() + 8;
+        // Spans of the title bar left free, as first and last x.
+        std::vector<std::pair<int, int>> free{{frame.left() + 30, frame.right() - 80}};
         bool above = false;
         for (const QWidget* other : Desktop::Stacking()) {
-            if (above) {
-                // Keep the widest band of the frame left or right of the other.
-                const QRect covers = Desktop::Frame(other).intersected(frame);
-                if (!covers.isEmpty()) {
-                    const int left = covers.left() - frame.left();
-                    const int right = frame.right() - covers.right();
-                    if (left >= right) {
-                        frame.setRight(covers.left() - 1);
-                    } else {
-                        frame.setLeft(covers.right() + 1);
+            const QRect covers = Desktop::Frame(other);
+            if (above && covers.top() <= y && y <= covers.bottom()) {
+                std::vector<std::pair<int, int>> left;
+                for (const auto& [first, last] : free) {
+                    if (first < covers.left()) {
+                        left.emplace_back(first, std::min(last, covers.left() - 1));
+                    }
+                    if (last > covers.right()) {
+                        left.emplace_back(std::max(first, covers.right() + 1), last);
                     }
                 }
+                free = left;
             }
             above = above || other == &window;
         }
-        Desktop::Click(frame.center());
+        ASSERT_FALSE(free.empty()) << "the title bar is covered";
+        const auto widest = std::max_element(free.begin(), free.end(), [](auto a, auto b) {
+            return a.second - a.first < b.second - b.first;
+        });
+        Desktop::Click({(widest->first + widest->second) / 2, y});
     }
     // The window that errors show in, once it shows and is framed.
     static QWidget* ErrorWindowShown(host::ScopedMessageWindow& messages) {
