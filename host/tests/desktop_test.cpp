@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QListView>
+#include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
@@ -217,13 +218,19 @@ TEST_F(DesktopTest, WithNoRoomBesideTheErrorWindowCoversNoneOfTheButtonsOfTheWin
 TEST_F(DesktopTest, AChooserOpenedWhileAnErrorShowsOpensAboveIt) {
     host::ScopedMessageWindow messages;
     auto mail = Window("mail", {100, 100, 600, 400});
+    auto* sendAndFile = new QPushButton("Send And File", mail.get());
+    auto chooser = Window("frmChooseOutlookFolders4", {0, 0, 500, 380});
+    // As the chooser shows itself: over the window that asks for it.
+    QObject::connect(sendAndFile, &QPushButton::clicked, chooser.get(), [&chooser] {
+        platform::widgets::ShowInFront(chooser.get(), platform::widgets::OwnerWindow());
+    });
     Show(*mail);
     QWidget* errors = ErrorOver(*mail, messages);
     ASSERT_TRUE(errors);
+    ASSERT_FALSE(Desktop::Frame(errors).contains(sendAndFile->mapToGlobal(QPoint(5, 5))));
 
-    // As the chooser shows itself: over the window that asks for it.
-    auto chooser = Window("frmChooseOutlookFolders4", {0, 0, 500, 380});
-    platform::widgets::ShowInFront(chooser.get(), platform::widgets::OwnerWindow());
+    // Opened by the user's click, as the window system sees it.
+    Desktop::Click(sendAndFile->mapToGlobal(QPoint(5, 5)));
     ASSERT_TRUE(Active(*chooser));
     EXPECT_TRUE(StaysAbove(*chooser, *errors));
     ClickIn(*chooser);
