@@ -119,9 +119,10 @@ std::unique_ptr<QWidget> Window(const char* name, QRect geometry, QWidget* paren
 // then clicks, here the options dialog, a dialog of the explorer.
 TEST_F(DesktopTest, TheErrorWindowStaysAboveTheWindowClicked) {
     host::ScopedMessageWindow messages;
+    // Each title bar clear of the other windows, however they are stacked.
     auto explorer = Window("explorer", {20, 40, 700, 500});
     auto options = Window("options", {500, 120, 600, 520}, explorer.get());
-    auto mail = Window("mail", {60, 200, 500, 400});
+    auto mail = Window("mail", {40, 580, 400, 200});
     for (QWidget* window : {explorer.get(), options.get(), mail.get()}) {
         Show(*window);
     }
