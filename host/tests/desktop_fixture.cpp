@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -143,8 +144,8 @@ class Server : public ::testing::Environment {
             }
             TearDown();
         }
-        if (whyNot.empty()) {
-            whyNot = "no X server could be started";
+        if (display.empty()) {
+            whyNot = "every display tried is taken";
         }
     }
     void TearDown() override {
@@ -169,10 +170,18 @@ class Server : public ::testing::Environment {
         }
         const auto deadline = Clock::now() + kPatience;
         while (!connection) {
-            if (Exited(xvfb) || Clock::now() > deadline) {
+            if (Exited(xvfb)) {
                 xvfb = 0;
+            }
+            if (!xvfb || Clock::now() > deadline) {
                 whyNot = "Xvfb did not start on " + display;
                 return false;
+            }
+            // Only once the server that holds the display is this one: another
+            // program may have taken the display meanwhile.
+            if (!OwnsDisplay()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
             }
             xcb_connection_t* tried = xcb_connect(display.c_str(), nullptr);
             if (xcb_connection_has_error(tried)) {
@@ -185,14 +194,23 @@ class Server : public ::testing::Environment {
         root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         windowManager = Start({"openbox"}, display);
         while (Property(connection, root, "_NET_SUPPORTING_WM_CHECK").empty()) {
-            if (!windowManager || Exited(windowManager) || Clock::now() > deadline) {
+            if (windowManager && Exited(windowManager)) {
                 windowManager = 0;
+            }
+            if (!windowManager || Clock::now() > deadline) {
                 whyNot = "openbox did not start on " + display;
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return true;
+    }
+
+    // Whether the display's lock file names the server started here.
+    bool OwnsDisplay() const {
+        std::ifstream lock("/tmp/.X" + display.substr(1) + "-lock");
+        pid_t holder = 0;
+        return lock >> holder && holder == xvfb;
     }
 
     pid_t xvfb = 0;
