@@ -109,10 +109,14 @@ void MessageWindow::Add(const ostrevane::Report& report) {
             }
         }
     }
-    StandAbove(WindowInFront());
-    if (opening && front_) {
-        platform::widgets::PlaceBeside(this, front_);
+    QWidget* front = WindowInFront();
+    // Placed before it is first made: until Qt knows its frame, a window
+    // already made would be moved by its inside, its title bar above the
+    // place.
+    if (opening && front) {
+        platform::widgets::PlaceBeside(this, front);
     }
+    StandAbove(front);
     show();
     raise();
 }

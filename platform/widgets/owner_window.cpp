@@ -91,28 +91,6 @@ QRect RoomAt(QPoint point, const QWidget* window) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
-// Whether Qt moves the window by its inside: one that exists while Qt does
-// not know its frame yet (it has not shown, or not since it was made); one
-// not made yet, or framed, is moved by its frame.
-bool MovedByInside(const QWidget* window, const QMargins& margins) {
-    return window->testAttribute(Qt::WA_WState_Created) && OwnFrame(window).isNull() &&
-           !margins.isNull();
-}
-
-// Where the top left corner of the window's frame lies, or will as it shows.
-QPoint FrameTopLeft(const QWidget* window, const QMargins& margins) {
-    const QPoint inside(margins.left(), margins.top());
-    return MovedByInside(window, margins) ? window->pos() - inside : window->pos();
-}
-
-void MoveFrame(QWidget* window, QPoint topLeft, const QMargins& margins) {
-    const QPoint inside(margins.left(), margins.top());
-    const QPoint to = MovedByInside(window, margins) ? topLeft + inside : topLeft;
-    if (to != window->pos()) {
-        window->move(to);
-    }
-}
-
 // Gives a window the frame FittedFrame makes of `frame`.
 void PlaceFrame(QWidget* window, const QRect& frame, const QMargins& margins) {
     const QRect room = RoomAt(frame.center(), window);
@@ -125,7 +103,9 @@ void PlaceFrame(QWidget* window, const QRect& frame, const QMargins& margins) {
     if (inner != window->size()) {
         window->resize(inner);
     }
-    MoveFrame(window, fitted.topLeft(), margins);
+    if (fitted.topLeft() != window->pos()) {
+        window->move(fitted.topLeft());
+    }
 }
 
 // Every window of the program is kept on the screen as it shows.
@@ -309,8 +289,7 @@ void CentreOnScreen(QWidget* window) {
 
 void KeepOnScreen(QWidget* window, const QWidget* like) {
     const QMargins margins = FrameOf(window, like);
-    PlaceFrame(window, QRect(FrameTopLeft(window, margins), ShownSize(window).grownBy(margins)),
-               margins);
+    PlaceFrame(window, QRect(window->pos(), ShownSize(window).grownBy(margins)), margins);
 }
 
 void ShowInFront(QWidget* window, QWidget* over) {
