@@ -109,10 +109,14 @@ void MessageWindow::Add(const ostrevane::Report& report) {
             }
         }
     }
-    StandAbove(WindowInFront());
-    if (opening && front_) {
-        platform::widgets::PlaceBeside(this, front_);
+    QWidget* front = WindowInFront();
+    // Placed before it is first made: until Qt knows its frame, a window
+    // already made would be moved by its inside, its title bar above the
+    // place.
+    if (opening && front) {
+        platform::widgets::PlaceBeside(this, front);
     }
+    StandAbove(front);
     show();
     raise();
 }
@@ -130,8 +134,22 @@ QWidget* MessageWindow::WindowInFront() const {
             return *it;
         }
     }
-    QWidget* modal = QApplication::activeModalWidget();
-    return shown(modal) ? modal : nullptr;
+    if (QWidget* modal = QApplication::activeModalWidget(); shown(modal)) {
+        return modal;
+    }
+    // None has been active yet (the window just opened, and the window
+    // system has not activated it): the one window shown.
+    QWidget* only = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const auto type = window->windowType();
+        if (shown(window) && type != Qt::Popup && type != Qt::ToolTip) {
+            if (only) {
+                return nullptr;
+            }
+            only = window;
+        }
+    }
+    return only;
 }
 
 // As one of the window's own, the window system keeps it above that window,
@@ -141,8 +159,7 @@ void MessageWindow::StandAbove(QWidget* front) {
         return;
     }
     front_ = front;
-    create();
-    windowHandle()->setTransientParent(front->windowHandle());
+    platform::widgets::KeepAbove(this, front);
 }
 
 void MessageWindow::Activated(QWindow* active) {
@@ -152,9 +169,10 @@ void MessageWindow::Activated(QWindow* active) {
     }
     std::erase_if(activated_, [window](const QPointer<QWidget>& w) { return !w || w == window; });
     activated_.emplace_back(window);
-    // A modal dialog opened while it shows stays above it.
-    const bool openedSince = window->isModal() && std::find(shownWith_.begin(), shownWith_.end(),
-                                                            window) == shownWith_.end();
+    // A window opened while it shows (a modal dialog, a chooser) stays
+    // above it.
+    const bool openedSince =
+        std::find(shownWith_.begin(), shownWith_.end(), window) == shownWith_.end();
     if (!isHidden() && window->isVisible() && !openedSince) {
         StandAbove(window);
         raise();

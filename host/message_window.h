@@ -17,8 +17,9 @@ namespace host {
 
 // The host's one window for errors: it lists every error reported since it
 // was last closed, the newest in view, and stands above the active window
-// (but a modal dialog opened while it shows), beside it where the screen
-// has room.
+// (but a window opened while it shows, such as a modal dialog or a chooser),
+// beside it where the screen has room, else where it covers none of its
+// buttons, its frame wholly on the screen.
 // It is never modal, and showing it takes neither the focus nor the keyboard
 // from that window, even a modal dialog; its list scrolls, and a click in
 // it gives it the keys to copy the selected errors with Ctrl+C, also under
@@ -56,8 +57,8 @@ class MessageWindow : public QWidget {
     // The host's windows in the order they were last activated, the latest
     // last.
     std::vector<QPointer<QWidget>> activated_;
-    // The windows shown as it opened: a modal dialog not among them opened
-    // while it shows.
+    // The windows shown as it opened: a window not among them opened while
+    // it shows.
     std::vector<QPointer<QWidget>> shownWith_;
     // Set by a click in the list until the window is no longer active.
     bool takesKeys_ = false;

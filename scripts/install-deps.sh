@@ -10,6 +10,9 @@ packages=(
     libre2-dev
     libicu-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libxcb1-dev
+    # The tests of what a window manager does: an X server, one window manager, clicks.
+    xvfb openbox xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

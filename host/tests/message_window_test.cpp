@@ -169,6 +169,21 @@ TEST_F(MessageWindowTest, AModalDialogOpenedWhileItShowsStaysAboveIt) {
     over.dialog.exec();
 }
 
+// An error raised as the one window opens, before the window system has
+// made it active, opens beside it and stands above it.
+TEST_F(MessageWindowTest, AnErrorAsTheOnlyWindowOpensGoesBesideIt) {
+    QWidget options;
+    options.setGeometry(20, 20, 300, 200);
+    options.show();
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    Report("as the add-ins start");
+    LetRun();
+    auto& window = messages.Window();
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.frameGeometry().intersects(options.frameGeometry()));
+    EXPECT_EQ(window.windowHandle()->transientParent(), options.windowHandle());
+}
+
 // Rows of the list that are in view, at least in part.
 std::vector<int> RowsInView(const QListView& list) {
     std::vector<int> rows;

@@ -48,16 +48,15 @@ struct Opened {
     std::string name;
     QPointer<QWidget> owner;
     QPoint centre;
-    // What the window manager keeps it above, and as what kind of window.
+    // What Qt keeps it above; what the window manager keeps, the host's
+    // tests under a window manager show.
     QWindow* standsAbove = nullptr;
-    Qt::WindowType type = Qt::Widget;
 };
 
 Opened OpenedAs(QWidget& form) {
     return {form.objectName().toStdString(),
             form.parentWidget() ? form.parentWidget()->window() : nullptr,
-            form.frameGeometry().center(), form.windowHandle()->transientParent(),
-            form.windowType()};
+            form.frameGeometry().center(), form.windowHandle()->transientParent()};
 }
 
 TEST_F(OwnersTest, FormsOpenedFromThePageOpenOverIt) {
@@ -92,7 +91,6 @@ TEST_F(OwnersTest, FormsOpenedFromThePageOpenOverIt) {
         EXPECT_EQ(opened.owner, PageWindow());
         EXPECT_EQ(opened.centre, PageWindow()->frameGeometry().center());
         EXPECT_EQ(opened.standsAbove, PageWindow()->windowHandle());
-        EXPECT_EQ(opened.type, Qt::Dialog);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/widgets/owner_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLayout>
 #include <QScreen>
@@ -7,6 +8,13 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <limits>
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+
+#include <QtGui/qguiapplication_platform.h>
+#endif
 
 namespace platform::widgets {
 
@@ -127,6 +135,29 @@ void KeepWindowsOnScreen() {
 }
 Q_COREAPP_STARTUP_FUNCTION(KeepWindowsOnScreen)
 
+// Tells an X window manager the window a shown window stands for.
+void TellTransientParent(const QWindow* window, const QWindow* parent) {
+#if QT_CONFIG(xcb)
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) {
+        return;
+    }
+    xcb_connection_t* connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    if (parent) {
+        const auto parentId = static_cast<xcb_window_t>(parent->winId());
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR,
+                            XCB_ATOM_WINDOW, 32, 1, &parentId);
+    } else {
+        xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
+    }
+    xcb_flush(connection);
+#else
+    (void)window;
+    (void)parent;
+#endif
+}
+
 }  // namespace
 
 QWidget* OwnerWindow(QWidget* asked) {
@@ -176,10 +207,13 @@ void CentreOver(QWidget* window, QWidget* over) {
 }
 
 QRect FrameBeside(QRect frame, QSize least, const QMargins& margins, const QRect& owner,
-                  const QRect& room) {
+                  const QRect& room, const std::vector<QRect>& keepClear) {
     const QRect right(QPoint(owner.right() + 1, owner.top()), frame.size());
     const QRect left(QPoint(owner.left() - frame.width(), owner.top()), frame.size());
     const QRect below(QPoint(owner.left(), owner.bottom() + 1), frame.size());
+    const QRect above(QPoint(owner.left(), owner.top() - frame.height()), frame.size());
+    QRect middle(QPoint(), frame.size());
+    middle.moveCenter(owner.center());
     // Beside it, moved up or down as far as the screen needs.
     const auto upright = [&room](QRect placed) {
         placed.moveTop(Clamped(placed.top(), placed.height(), room.top(), room.bottom()));
@@ -194,10 +228,36 @@ QRect FrameBeside(QRect frame, QSize least, const QMargins& margins, const QRect
             return placed;
         }
     }
-    QRect over(QPoint(), frame.size());
-    over.moveCenter(owner.center());
-    return FittedFrame(over, least, margins, room);
+    const auto covered = [&keepClear](const QRect& placed) {
+        return std::count_if(keepClear.begin(), keepClear.end(),
+                             [&placed](const QRect& kept) { return placed.intersects(kept); });
+    };
+    QRect best;
+    auto fewest = std::numeric_limits<std::ptrdiff_t>::max();
+    for (const QRect& placed : {middle, right, left, below, above}) {
+        const QRect fitted = FittedFrame(placed, least, margins, room);
+        if (const auto count = covered(fitted); count < fewest) {
+            best = fitted;
+            fewest = count;
+        }
+    }
+    return best;
 }
+
+namespace {
+
+// The rectangles on the screen of the buttons that `window` shows.
+std::vector<QRect> ButtonsOf(const QWidget* window) {
+    std::vector<QRect> buttons;
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->isVisibleTo(window)) {
+            buttons.emplace_back(button->mapToGlobal(QPoint(0, 0)), button->size());
+        }
+    }
+    return buttons;
+}
+
+}  // namespace
 
 void PlaceBeside(QWidget* window, QWidget* over) {
     if (!over || over->window() == window) {
@@ -211,7 +271,9 @@ void PlaceBeside(QWidget* window, QWidget* over) {
         return;
     }
     const QSize least = LeastSize(window);
-    PlaceFrame(window, FrameBeside(frame, least, margins, owner->frameGeometry(), room), margins);
+    PlaceFrame(window,
+               FrameBeside(frame, least, margins, owner->frameGeometry(), room, ButtonsOf(owner)),
+               margins);
 }
 
 void CentreOnScreen(QWidget* window) {
@@ -241,16 +303,26 @@ void ShowInFront(QWidget* window, QWidget* over) {
     KeepOnScreen(window, owner);
     // The window manager keeps a window above the one it stands for.
     if (owner && !window->parentWidget()) {
-        window->winId();
-        if (QWindow* handle = window->windowHandle()) {
-            handle->setTransientParent(owner->windowHandle());
-        }
+        KeepAbove(window, owner);
     }
     window->show();
     // Its own frame, where it is known by now.
     KeepOnScreen(window);
     window->raise();
     window->activateWindow();
+}
+
+void KeepAbove(QWidget* window, QWidget* owner) {
+    window->winId();
+    QWindow* handle = window->windowHandle();
+    QWindow* parent = owner ? owner->window()->windowHandle() : nullptr;
+    if (!handle || handle == parent || handle->transientParent() == parent) {
+        return;
+    }
+    handle->setTransientParent(parent);
+    if (window->isVisible()) {
+        TellTransientParent(handle, parent);
+    }
 }
 
 void ShowWithoutActivating(QWidget* window) {

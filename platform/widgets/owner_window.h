@@ -3,6 +3,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QRect>
+#include <vector>
 
 class QWidget;
 
@@ -38,13 +39,17 @@ QRect FittedFrame(QRect frame, QSize least, const QMargins& margins, const QRect
 void CentreOver(QWidget* window, QWidget* over);
 
 // Where a frame of `frame`'s size goes so as not to cover `owner`'s frame:
-// right of it, else left of it, else below it, where `room` has the space;
-// else over its middle. Then fitted to `room` as FittedFrame fits it.
+// right of it, else left of it, else below it, where `room` has the space.
+// Else over its middle, or else overlapping it on the right, left, below or
+// above, the first of these where it covers none of the rectangles
+// `keepClear` (the owner's buttons), else where it covers the fewest. Always
+// fitted to `room` as FittedFrame fits it.
 QRect FrameBeside(QRect frame, QSize least, const QMargins& margins, const QRect& owner,
-                  const QRect& room);
+                  const QRect& room, const std::vector<QRect>& keepClear = {});
 
-// Moves a window beside `over`'s window as FrameBeside places it; with
-// nothing to go beside it stays where it is.
+// Moves a window beside `over`'s window as FrameBeside places it, keeping
+// clear of the buttons of that window; with nothing to go beside it stays
+// where it is.
 void PlaceBeside(QWidget* window, QWidget* over);
 
 // Moves a window to the middle of the available geometry of its screen,
@@ -63,6 +68,11 @@ void KeepOnScreen(QWidget* window, const QWidget* like = nullptr);
 // CentreOver moves it; a window without a parent is kept above `over`'s
 // window while it shows.
 void ShowInFront(QWidget* window, QWidget* over = nullptr);
+
+// Makes the window manager keep `window` above `owner`'s window from now
+// on, also while it already shows (Qt tells the window system that only as
+// a window shows); with no owner, above none in particular.
+void KeepAbove(QWidget* window, QWidget* owner);
 
 // Makes a window show without taking the focus from the window the user is
 // in; a click on it still makes it the active one.

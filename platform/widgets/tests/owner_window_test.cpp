@@ -212,29 +212,55 @@ TEST_F(OwnerWindowTest, AnyWindowShownFitsTheScreen) {
 }
 
 // A window that goes beside another takes the first side with room: right,
-// left, then below; over its middle when none has.
-TEST(FrameBesideTest, RightElseLeftElseBelowElseOver) {
+// left, then below. With none, it goes over the middle, else overlaps a
+// side, where it covers none of the owner's buttons, else the fewest.
+TEST(FrameBesideTest, RightElseLeftElseBelowElseWhereNoButtonIsCovered) {
     const QMargins margins(1, 20, 1, 5);
     const QSize frame(402, 225);
     const QSize least(100, 100);
+    // A dialog in the middle of 1280x800, too wide for a window beside it.
+    const QRect dialog(339, 77, 602, 645);
+    const QRect middleButton(366, 330, 130, 22);
+    const QRect bottomButtons(700, 690, 230, 22);
     struct Case {
         const char* what;
         QRect room;
         QRect owner;
+        std::vector<QRect> buttons;
         QRect expected;
     };
     const Case cases[] = {
-        {"right", {0, 0, 1280, 800}, {100, 100, 600, 400}, {700, 100, 402, 225}},
-        {"right, moved up", {0, 0, 1280, 800}, {100, 700, 600, 100}, {700, 575, 402, 225}},
-        {"left", {0, 0, 1280, 800}, {600, 100, 600, 400}, {198, 100, 402, 225}},
-        {"below", {0, 0, 1024, 800}, {100, 100, 800, 400}, {100, 500, 402, 225}},
-        {"below, moved left", {0, 0, 700, 800}, {320, 100, 380, 400}, {298, 500, 402, 225}},
-        {"over the middle", {0, 0, 1024, 600}, {211, 0, 602, 600}, {311, 187, 402, 225}},
+        {"right", {0, 0, 1280, 800}, {100, 100, 600, 400}, {}, {700, 100, 402, 225}},
+        {"right, moved up", {0, 0, 1280, 800}, {100, 700, 600, 100}, {}, {700, 575, 402, 225}},
+        {"left", {0, 0, 1280, 800}, {600, 100, 600, 400}, {}, {198, 100, 402, 225}},
+        {"below", {0, 0, 1024, 800}, {100, 100, 800, 400}, {}, {100, 500, 402, 225}},
+        {"below, moved left", {0, 0, 700, 800}, {320, 100, 380, 400}, {}, {298, 500, 402, 225}},
+        {"over the middle", {0, 0, 1024, 600}, {211, 0, 602, 600}, {}, {311, 187, 402, 225}},
+        {"over the right side, clear of the buttons",
+         {0, 0, 1280, 800},
+         dialog,
+         {middleButton, bottomButtons},
+         {878, 77, 402, 225}},
+        {"over the left side, clear of the buttons",
+         {0, 0, 1280, 800},
+         dialog,
+         {middleButton, {900, 100, 30, 22}, bottomButtons},
+         {0, 77, 402, 225}},
+        {"over the middle, where it covers the fewest",
+         {0, 0, 1280, 800},
+         dialog,
+         {middleButton,
+          {900, 100, 30, 22},
+          {345, 100, 30, 22},
+          {345, 600, 30, 22},
+          {900, 600, 30, 22}},
+         {439, 287, 402, 225}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(widgets::FrameBeside(QRect({}, frame), least, margins, c.owner, c.room),
-                  c.expected);
+        EXPECT_EQ(
+            widgets::FrameBeside(QRect({}, frame), least, margins, c.owner, c.room, c.buttons),
+            c.expected);
     }
 }
 
