@@ -54,6 +54,18 @@ bool AddOnce(std::vector<StoredContact>& contacts, StoredContact contact) {
     return true;
 }
 
+// Whether one of the contacts is the picked recipient: it holds the
+// recipient's address, or its SMTP address in any case.
+bool HoldsRecipient(const std::vector<StoredContact>& contacts,
+                    mirelink::SafeRecipient& recipient) {
+    const std::string address = recipient.Address();
+    const auto entry = recipient.AddressEntry();
+    const std::string smtp = entry ? entry->SMTPAddress() : std::string();
+    return std::any_of(contacts.begin(), contacts.end(), [&](const auto& contact) {
+        return contact.tag == address || (!smtp.empty() && SameTextIgnoringCase(contact.tag, smtp));
+    });
+}
+
 // The names of the box's text without the blanks around them, each with its
 // tag: a name the rule holds keeps the tag stored with it, each stored
 // contact serving one name; a new name is its own tag. A name again with no
@@ -154,7 +166,8 @@ void AssociateContactForm::ContactButton_Click() {
         shown = ContactName->text().toStdString();
         addresses = TagOf(*ContactName);
     }
-    // The picks first, each address once; one the box holds is not shown again.
+    // The picks first, each address once; one the box holds already stays as
+    // it is stored there.
     std::vector<StoredContact> contacts;
     for (int i = 1; i <= picks; ++i) {
         auto recipient = picked->Item(i);
@@ -163,7 +176,7 @@ void AssociateContactForm::ContactButton_Click() {
         if (name.empty()) {
             name = address;
         }
-        if (!AddOnce(contacts, {name, address}) || HoldsTag(typed, address)) {
+        if (HoldsRecipient(typed, *recipient) || !AddOnce(contacts, {name, address})) {
             continue;
         }
         if (!shown.empty()) {

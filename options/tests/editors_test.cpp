@@ -197,7 +197,8 @@ TEST_F(EditorsTest, FewerContactsLeaveNoneBehind) {
 // OK keeps the stored tag of every name still in the box, however the
 // grid's text spaced the names; a name new to the rule is its own tag. A
 // contact is stored once: a name typed again, unless another stored contact
-// bears it, and an address picked again or already in the box are dropped.
+// bears it, is dropped, and so is a pick again or one the box holds already
+// (by its address or its SMTP address).
 TEST_F(EditorsTest, EditKeepsTheTagsOfTheNamesLeft) {
     const std::string lead = "/o=Example/ou=Site/cn=Recipients/cn=lead";
     const std::string team = "/o=Example/ou=Site/cn=Recipients/cn=team";
@@ -257,6 +258,12 @@ TEST_F(EditorsTest, EditKeepsTheTagsOfTheNamesLeft) {
          {"team@example.com", "lead@example.com"},
          "Project Lead; Zed; Team Desk",
          {"1:Team Desk=" + team, "2:Project Lead=" + lead, "3:Zed=zed@example.com"}},
+        {"APickStoredByItsSmtpAddress",
+         {{"Project Lead", "Lead@Example.com"}},
+         "Project Lead",
+         {"lead@example.com"},
+         "Project Lead",
+         {"1:Project Lead=Lead@Example.com"}},
         {"OnePickTwice",
          {},
          "",
