@@ -40,9 +40,36 @@ std::string TagOf(const QLineEdit& box) {
     return box.property(kTag).toString().toStdString();
 }
 
+bool HoldsTag(const std::vector<StoredContact>& contacts, const std::string& tag) {
+    return std::any_of(contacts.begin(), contacts.end(),
+                       [&](const auto& contact) { return contact.tag == tag; });
+}
+
+// Adds the contact unless one of the same tag is there already.
+bool AddOnce(std::vector<StoredContact>& contacts, StoredContact contact) {
+    if (HoldsTag(contacts, contact.tag)) {
+        return false;
+    }
+    contacts.push_back(std::move(contact));
+    return true;
+}
+
+// Whether one of the contacts is the picked recipient: it holds the
+// recipient's address, or its SMTP address in any case.
+bool HoldsRecipient(const std::vector<StoredContact>& contacts,
+                    mirelink::SafeRecipient& recipient) {
+    const std::string address = recipient.Address();
+    const auto entry = recipient.AddressEntry();
+    const std::string smtp = entry ? entry->SMTPAddress() : std::string();
+    return std::any_of(contacts.begin(), contacts.end(), [&](const auto& contact) {
+        return contact.tag == address || (!smtp.empty() && SameTextIgnoringCase(contact.tag, smtp));
+    });
+}
+
 // The names of the box's text without the blanks around them, each with its
 // tag: a name the rule holds keeps the tag stored with it, each stored
-// contact serving one name; a new name is its own tag.
+// contact serving one name; a new name is its own tag. A name again with no
+// stored contact left for it, or a tag again, is left out.
 std::vector<StoredContact> ContactsOfBox(const std::string& text,
                                          std::vector<StoredContact> stored) {
     std::vector<StoredContact> contacts;
@@ -58,8 +85,11 @@ std::vector<StoredContact> ContactsOfBox(const std::string& text,
         if (held != stored.end()) {
             tag = held->tag;
             stored.erase(held);
+        } else if (std::any_of(contacts.begin(), contacts.end(),
+                               [&](const auto& contact) { return contact.name == name; })) {
+            continue;
         }
-        contacts.push_back({std::move(name), std::move(tag)});
+        AddOnce(contacts, {std::move(name), std::move(tag)});
     }
     return contacts;
 }
@@ -136,6 +166,9 @@ void AssociateContactForm::ContactButton_Click() {
         shown = ContactName->text().toStdString();
         addresses = TagOf(*ContactName);
     }
+    // The picks first, each address once; one the box holds already stays as
+    // it is stored there.
+    std::vector<StoredContact> contacts;
     for (int i = 1; i <= picks; ++i) {
         auto recipient = picked->Item(i);
         const std::string address = recipient->Address();
@@ -143,26 +176,30 @@ void AssociateContactForm::ContactButton_Click() {
         if (name.empty()) {
             name = address;
         }
-        SaveSetting(Key_ + keys::AssocContactName + std::to_string(i), name);
+        if (HoldsRecipient(typed, *recipient) || !AddOnce(contacts, {name, address})) {
+            continue;
+        }
         if (!shown.empty()) {
             shown += "; ";
             addresses += "; ";
         }
         shown += name;
         addresses += address;
-        SaveSetting(Key_ + keys::AssocContactTag + std::to_string(i), address);
     }
     list_ = shown;
     if (picks > 0) {
         ContactName->setText(QString::fromStdString(shown));
         ContactName->setProperty(kTag, QString::fromStdString(addresses));
     }
-    for (std::size_t t = 0; t < typed.size(); ++t) {
-        const int index = picks + static_cast<int>(t) + 1;
-        SaveSetting(Key_ + keys::AssocContactName + std::to_string(index), typed[t].name);
-        SaveSetting(Key_ + keys::AssocContactTag + std::to_string(index), typed[t].tag);
+    for (const auto& contact : typed) {
+        AddOnce(contacts, contact);
     }
-    SaveContactCount(picks + static_cast<std::int32_t>(typed.size()));
+    for (std::size_t c = 0; c < contacts.size(); ++c) {
+        const std::string index = std::to_string(c + 1);
+        SaveSetting(Key_ + keys::AssocContactName + index, contacts[c].name);
+        SaveSetting(Key_ + keys::AssocContactTag + index, contacts[c].tag);
+    }
+    SaveContactCount(static_cast<std::int32_t>(contacts.size()));
 }
 
 void AssociateContactForm::cmdOk_Click() {

@@ -195,7 +195,10 @@ TEST_F(EditorsTest, FewerContactsLeaveNoneBehind) {
 }
 
 // OK keeps the stored tag of every name still in the box, however the
-// grid's text spaced the names; a name new to the rule is its own tag.
+// grid's text spaced the names; a name new to the rule is its own tag. A
+// contact is stored once: a name typed again, unless another stored contact
+// bears it, is dropped, and so is a pick again or one the box holds already
+// (by its address or its SMTP address).
 TEST_F(EditorsTest, EditKeepsTheTagsOfTheNamesLeft) {
     const std::string lead = "/o=Example/ou=Site/cn=Recipients/cn=lead";
     const std::string team = "/o=Example/ou=Site/cn=Recipients/cn=team";
@@ -203,7 +206,8 @@ TEST_F(EditorsTest, EditKeepsTheTagsOfTheNamesLeft) {
         const char* name;
         std::vector<std::pair<std::string, std::string>> stored;
         const char* box;
-        bool pick;
+        std::vector<std::string> picks;
+        const char* list;
         Texts saved;
     };
     const std::vector<std::pair<std::string, std::string>> picked = {{"Project Lead", lead},
@@ -214,30 +218,59 @@ TEST_F(EditorsTest, EditKeepsTheTagsOfTheNamesLeft) {
         {"AsTheBoxJoinedThem",
          picked,
          "Project Lead; Team Desk",
-         false,
+         {},
+         "Project Lead; Team Desk",
          {"1:Project Lead=" + lead, "2:Team Desk=" + team}},
         {"AsTheGridJoinsThem",
          picked,
          "Project Lead;Team Desk",
-         false,
+         {},
+         "Project Lead;Team Desk",
          {"1:Project Lead=" + lead, "2:Team Desk=" + team}},
         {"OneRemovedOneTyped",
          picked,
          " Zed ;Team Desk",
-         false,
+         {},
+         " Zed ;Team Desk",
          {"1:Zed=Zed", "2:Team Desk=" + team}},
         {"OneNameTwice",
          twoAnns,
          "Ann;Ann",
-         false,
+         {},
+         "Ann;Ann",
          {"1:Ann=ann@one.example", "2:Ann=ann@two.example"}},
+        {"StoredNameTypedAgain",
+         {{"Ann", "ann@one.example"}},
+         "Ann; Zed; Ann",
+         {},
+         "Ann; Zed; Ann",
+         {"1:Ann=ann@one.example", "2:Zed=Zed"}},
+        {"NewNameTypedTwice", {}, "Zed;Zed ", {}, "Zed;Zed ", {"1:Zed=Zed"}},
         {"ThenAPick",
          {{"Team Desk", team}, {"Zed", "zed@example.com"}},
          "Team Desk; Zed",
-         true,
+         {"lead@example.com"},
+         "Team Desk; Zed; Project Lead",
          {"1:Project Lead=" + lead, "2:Team Desk=" + team, "3:Zed=zed@example.com"}},
+        {"APickAlreadyInTheBox",
+         {{"Project Lead", lead}, {"Zed", "zed@example.com"}},
+         "Project Lead; Zed",
+         {"team@example.com", "lead@example.com"},
+         "Project Lead; Zed; Team Desk",
+         {"1:Team Desk=" + team, "2:Project Lead=" + lead, "3:Zed=zed@example.com"}},
+        {"APickStoredByItsSmtpAddress",
+         {{"Project Lead", "Lead@Example.com"}},
+         "Project Lead",
+         {"lead@example.com"},
+         "Project Lead",
+         {"1:Project Lead=Lead@Example.com"}},
+        {"OnePickTwice",
+         {},
+         "",
+         {"lead@example.com", "lead@example.com"},
+         "Project Lead",
+         {"1:Project Lead=" + lead}},
     };
-    ScopedAddressBook book(mirelink::PickAddresses({"lead@example.com"}));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::pair<std::string, std::string>> values = {
@@ -248,13 +281,15 @@ TEST_F(EditorsTest, EditKeepsTheTagsOfTheNamesLeft) {
             values.push_back({"15AssocContactTag" + index, c.stored[i].second});
         }
         Store(values);
+        ScopedAddressBook book(mirelink::PickAddresses(c.picks));
         auto shown = Contact("EDIT", {.key = "15", .list = c.box}, [&c](QWidget& editor) {
-            if (c.pick) {
+            if (!c.picks.empty()) {
                 Press(editor, "ContactButton");
             }
             Press(editor, "cmdOK");
         });
         EXPECT_TRUE(shown.confirmed);
+        EXPECT_EQ(shown.list, c.list);
         EXPECT_EQ(Stored("15AssocContactCount"), std::to_string(c.saved.size()));
         EXPECT_EQ(Contacts("15"), c.saved);
     }
