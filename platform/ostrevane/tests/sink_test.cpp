@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "common/error_text.h"
+#include "platform/ostrevane/log_file.h"
 #include "platform/ostrevane/log_writer.h"
 #include "platform/ostrevane/settings_helper.h"
 #include "platform/ostrevane/sink.h"
@@ -491,6 +492,24 @@ TEST_F(SinkTest, LogThatCannotBeMovedAsideIsReportedOncePerProcess) {
     EXPECT_EQ(entries, kWriters * kEntries);
 }
 
+// What the exit code of a writer's child that runs under an alarm tells. A
+// child ends with 1 for a failed check of its own, and for any that failed in
+// the test before it was made.
+std::string WriterEnd(int code, bool failedBefore) {
+    if (code == 128 + SIGALRM) {
+        return "its alarm ended the writer: it waited on the log";
+    }
+    if (code > 128) {
+        return "signal " + std::to_string(code - 128) + " ended the writer";
+    }
+    if (code == 1) {
+        return failedBefore ? "the writer's child ended with 1, as every child does once an "
+                              "earlier check of the test failed"
+                            : "a check within the writer's child failed (see above)";
+    }
+    return "the writer's child ended with " + std::to_string(code);
+}
+
 // A log path that names no regular file is reported once, naming it, and
 // blocks no writer; a FIFO would hold the writer for good, so an alarm ends
 // the child then. Once the path is free, entries reach the log again. The
@@ -520,6 +539,7 @@ TEST_F(SinkTest, LogThatIsNoRegularFileIsReportedOnceAndBlocksNoWriter) {
         c.make(log);
         const std::vector<Report> once{
             {common::LogNotRegularFile(log.string()), 1, common::kHostLogSource}};
+        const bool failedBefore = HasFailure();
         const int code = testkit::RunInChild([&] {
             ::alarm(20);
             for (int i = 0; i < kEntries; ++i) {
@@ -533,7 +553,7 @@ TEST_F(SinkTest, LogThatIsNoRegularFileIsReportedOnceAndBlocksNoWriter) {
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_EQ(Fields(lines[0]), "Plovanex\tSource\tafter");
         });
-        EXPECT_EQ(code, 0) << "128 + " << SIGALRM << ": the writer waited on the log";
+        EXPECT_EQ(code, 0) << WriterEnd(code, failedBefore);
     }
 }
 
