@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -28,39 +30,19 @@ namespace ostrevane {
 
 namespace {
 
-// The time stamp of an entry: date and time of day with milliseconds. The
-// date and time of day change once a second; only the milliseconds are
-// formatted for every entry.
-void AppendNow(std::string& out) {
-    thread_local std::time_t lastSecond = -1;
-    thread_local char secondText[32];
-    thread_local std::size_t secondLength = 0;
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    if (t != lastSecond) {
-        std::tm tm{};
-        localtime_r(&t, &tm);
-        const int n = std::snprintf(secondText, sizeof secondText, "%04d-%02d-%02d %02d:%02d:%02d",
-                                    tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                                    tm.tm_min, tm.tm_sec);
-        secondLength = n > 0 ? static_cast<std::size_t>(n) : 0;
-        lastSecond = t;
-    }
-    const auto millis = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000);
-    out.append(secondText, secondLength);
-    out += '.';
-    out += static_cast<char>('0' + millis / 100);
-    out += static_cast<char>('0' + millis / 10 % 10);
-    out += static_cast<char>('0' + millis % 10);
-}
-
-// Set in a child made by fork: the open log, its lock and its watch are
-// the parent's.
+// Set in a child made by fork: the open log and its watch are the parent's.
 std::atomic<bool> gForkedSinceOpen{false};
 
 std::atomic<std::uintmax_t> gLogRotationSize{kLogRotationSize};
+
+// Whether an environment variable still has the value kept of it.
+bool Same(const std::optional<std::string>& kept, const char* now) {
+    return now ? kept && *kept == now : !kept;
+}
+
+std::optional<std::string> Kept(const char* now) {
+    return now ? std::optional<std::string>(now) : std::nullopt;
+}
 
 // The log file stays open between entries. It is opened again when the path
 // under OSTREVANE_HOME changes or no longer names the open file (a new home,
@@ -71,15 +53,18 @@ std::atomic<std::uintmax_t> gLogRotationSize{kLogRotationSize};
 // The open file is looked at when it is opened and after every few
 // kilobytes written to it; the writer that finds it past its size moves it,
 // under an exclusive lock on that file, so that of several writers only one
-// moves it. Every entry is written under a shared lock on the file, once the
-// writer has made sure that the path still names it: no writer appends to a
-// file that was moved aside. A log that is a symbolic link stays one: the
-// file it names is moved aside, beside that file. A move that fails is
-// reported once per process, and so is a log path that names no regular
-// file (a FIFO, a folder, a link loop), which no writer waits on. Entries
-// that went to a file that was moved and then removed (by others that do not
-// take the lock) since the last look are written again to the log; a log
-// removed where it lies takes them along.
+// moves it; a lock that another program holds on the log puts off that
+// move, but no entry, as no entry is written under a lock. Each writer asks
+// the watch right before its write, so that an entry begun once a move has
+// ended goes to the new file; an entry whose writer was held
+// between the two while the log was moved goes to the moved file. A log
+// that is a symbolic link stays one: the file it names is moved aside,
+// beside that file. A move that fails is reported once per process, and so
+// is a log path that names no regular file (a FIFO, a folder, a link loop),
+// which no writer waits on, and a log that cannot be opened for writing.
+// Entries that went to a file that was moved and then removed (a ".1" that
+// a later move replaced) since the last look are written again to the log
+// at the writer's next entry; a log removed where it lies takes them along.
 class LogFile {
   public:
     LogFile() {
@@ -91,13 +76,20 @@ class LogFile {
     // never interleave and an entry is the system's as soon as the call
     // returns: a process killed later loses none. A log that cannot be
     // written is not an error of the caller. Gives the texts of reports for
-    // the caller to make once this writer is free: the first move aside of
-    // the process that failed, the first log path that names no file.
-    std::vector<std::string> Append(std::string_view entry) {
+    // the caller to make once this writer is free.
+    std::vector<std::string> Append(std::initializer_list<std::string_view> fields) {
         std::lock_guard lock(mutex_);
-        if (gForkedSinceOpen.exchange(false, std::memory_order_relaxed)) {
+        if (gForkedSinceOpen.load(std::memory_order_relaxed) &&
+            gForkedSinceOpen.exchange(false, std::memory_order_relaxed)) {
             Forget();
         }
+        entry_.clear();
+        AppendNow(entry_);
+        for (std::string_view field : fields) {
+            entry_ += '\t';
+            AppendEscaped(entry_, field);
+        }
+        entry_ += '\n';
         const std::string& path = Path();
         for (bool open = fd_ >= 0 && path == path_;; open = false) {
             if (!open) {
@@ -106,25 +98,20 @@ class LogFile {
                     break;
                 }
             }
-            while (::flock(fd_, LOCK_SH) != 0 && errno == EINTR) {
+            if (!Current(path)) {
+                continue;
             }
-            const bool current = Current(path);
-            if (current) {
-                if (!rewrite_.empty()) {
-                    Write(rewrite_);
-                    unlooked_.append(rewrite_);
-                    rewrite_.clear();
-                }
-                Write(entry);
+            if (!rewrite_.empty()) {
+                Write(rewrite_);
+                unlooked_.append(rewrite_);
+                rewrite_.clear();
             }
-            ::flock(fd_, LOCK_UN);
-            if (current) {
-                unlooked_.append(entry);
-                if (unlooked_.size() >= LookEvery()) {
-                    Look(path);
-                }
-                break;
+            Write(entry_);
+            unlooked_.append(entry_);
+            if (unlooked_.size() >= LookEvery()) {
+                Look(path);
             }
+            break;
         }
         return std::exchange(reports_, {});
     }
@@ -137,6 +124,31 @@ class LogFile {
     static std::size_t LookEvery() {
         return static_cast<std::size_t>(
             std::clamp<std::uintmax_t>(RotationSize() / 16, 1, 64 * 1024));
+    }
+
+    // The time stamp of an entry: date and time of day with milliseconds. The
+    // date and time of day change once a second; only the milliseconds are
+    // formatted for every entry.
+    void AppendNow(std::string& out) {
+        const auto now = std::chrono::system_clock::now();
+        const std::time_t t = std::chrono::system_clock::to_time_t(now);
+        if (t != lastSecond_) {
+            std::tm tm{};
+            localtime_r(&t, &tm);
+            const int n = std::snprintf(
+                secondText_, sizeof secondText_, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+            secondLength_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+            lastSecond_ = t;
+        }
+        const auto millis = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+            1000);
+        out.append(secondText_, secondLength_);
+        out += '.';
+        out += static_cast<char>('0' + millis / 100);
+        out += static_cast<char>('0' + millis / 10 % 10);
+        out += static_cast<char>('0' + millis % 10);
     }
 
     // Writes whole entries. One that a full disk cut short is finished
@@ -208,29 +220,33 @@ class LogFile {
 
     // Moves the open file to ".1" when the path still names it and it is
     // still past its size, then opens the file the path names. Where the
-    // path is a link, the file it names is moved.
+    // path is a link, the file it names is moved. Movers take turns by a
+    // lock on the file.
     void MoveAside(const std::string& path) {
-        if (::flock(fd_, LOCK_EX) == 0) {
-            struct stat st {};
-            if (NamesOpenFile(path) && ::fstat(fd_, &st) == 0 &&
-                static_cast<std::uintmax_t>(st.st_size) > RotationSize()) {
-                std::string file = path;
-                std::error_code ec;
-                if (std::filesystem::is_symlink(path, ec)) {
-                    if (auto named = std::filesystem::canonical(path, ec); !ec) {
-                        file = named.string();
-                    }
-                }
-                const std::string aside = file + ".1";
-                if (::rename(file.c_str(), aside.c_str()) != 0 && errno != ENOENT &&
-                    !moveFailureReported_) {
-                    moveFailureReported_ = true;
-                    reports_.push_back(common::LogNotMovedAside(
-                        file, aside, std::generic_category().message(errno)));
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                return;
+            }
+        }
+        struct stat st {};
+        if (NamesOpenFile(path) && ::fstat(fd_, &st) == 0 &&
+            static_cast<std::uintmax_t>(st.st_size) > RotationSize()) {
+            std::string file = path;
+            std::error_code ec;
+            if (std::filesystem::is_symlink(path, ec)) {
+                if (auto named = std::filesystem::canonical(path, ec); !ec) {
+                    file = named.string();
                 }
             }
-            ::flock(fd_, LOCK_UN);
+            const std::string aside = file + ".1";
+            if (::rename(file.c_str(), aside.c_str()) != 0 && errno != ENOENT &&
+                !moveFailureReported_) {
+                moveFailureReported_ = true;
+                reports_.push_back(
+                    common::LogNotMovedAside(file, aside, std::generic_category().message(errno)));
+            }
         }
+        ::flock(fd_, LOCK_UN);
         Open(path);
     }
 
@@ -245,27 +261,34 @@ class LogFile {
         }
     }
 
-    // The log's path now, worked out again only when OSTREVANE_HOME is unset
-    // or changed.
+    // The log's path now, worked out again only when a variable it comes
+    // from has changed: OSTREVANE_HOME, else XDG_DATA_HOME and HOME.
     const std::string& Path() {
         const char* home = std::getenv("OSTREVANE_HOME");
-        if (!home || !*home) {
-            homeText_.clear();
-            pathNow_ = LogFilePath();
-        } else if (homeText_ != home || pathNow_.empty()) {
-            homeText_ = home;
+        const bool own = home && *home;
+        const char* data = own ? nullptr : std::getenv("XDG_DATA_HOME");
+        const char* user = own ? nullptr : std::getenv("HOME");
+        if (pathNow_.empty() || !Same(home_, home) || !Same(dataHome_, data) ||
+            !Same(userHome_, user)) {
+            home_ = Kept(home);
+            dataHome_ = Kept(data);
+            userHome_ = Kept(user);
             pathNow_ = LogFilePath();
         }
         return pathNow_;
     }
 
-    // Whether the path still names the open file. Asked under the file's
-    // lock, which a move aside holds: its event is in the watch by then.
+    // Whether the path still names the open file. The watch is asked right
+    // before the write: a move aside that has ended has its event there.
     // The path is looked up only when the watch has something to tell; an
     // open file whose times another writer changed may end within an entry.
     bool Current(const std::string& path) {
-        if (watch_ >= 0 && !ReadEvents()) {
-            return true;
+        if (watch_ >= 0) {
+            int pending = 0;
+            if (::ioctl(notify_, FIONREAD, &pending) == 0 && pending == 0) {
+                return true;
+            }
+            ReadEvents();
         }
         if (!NamesOpenFile(path)) {
             return false;
@@ -275,13 +298,11 @@ class LogFile {
     }
 
     // Whatever happened to the open file since (renamed, removed, its links
-    // changed) stands as an event of the watch; none is the rule. True when
-    // there was one; a move of the file is kept in moved_.
-    bool ReadEvents() {
-        bool happened = false;
+    // changed) stands as an event of the watch; none is the rule. A move of
+    // the file is kept in moved_, a change of its times in touched_.
+    void ReadEvents() {
         alignas(inotify_event) char events[4096];
         for (ssize_t n; (n = ::read(notify_, events, sizeof events)) > 0;) {
-            happened = true;
             for (ssize_t at = 0; at < n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(events + at);
                 if (event->wd == watch_ && (event->mask & IN_MOVE_SELF) != 0) {
@@ -293,7 +314,6 @@ class LogFile {
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
         }
-        return happened;
     }
 
     bool NamesOpenFile(const std::string& path) const {
@@ -333,7 +353,7 @@ class LogFile {
     // since the last look are to be written to the new one. The end of the
     // file is looked at first when it is another path's, or when the open
     // one's times were changed: a writer cut an entry short. A path that
-    // names no regular file is left.
+    // names no regular file, or cannot be opened for writing, is left.
     void Open(const std::string& path) {
         bool lookAtEnd = path != path_;
         struct stat old {};
@@ -374,11 +394,15 @@ class LogFile {
         if (noFile && !noFileReported_) {
             noFileReported_ = true;
             reports_.push_back(common::LogNotRegularFile(path));
+        } else if (!noFile && !notWritableReported_) {
+            notWritableReported_ = true;
+            reports_.push_back(
+                common::LogNotWritable(path, std::generic_category().message(error)));
         }
     }
 
-    // In a child made by fork: leaves the parent's file, lock and watch to
-    // the parent, and its reports.
+    // In a child made by fork: leaves the parent's file and watch to the
+    // parent, and its reports.
     void Forget() {
         if (fd_ >= 0) {
             ::close(fd_);
@@ -394,6 +418,7 @@ class LogFile {
         rewrite_.clear();
         moveFailureReported_ = false;
         noFileReported_ = false;
+        notWritableReported_ = false;
     }
 
     void Close() {
@@ -406,7 +431,12 @@ class LogFile {
     }
 
     std::mutex mutex_;
-    std::string homeText_;
+    std::string entry_;  // the entry being written
+    std::time_t lastSecond_ = -1;
+    char secondText_[32] = {};
+    std::size_t secondLength_ = 0;
+    // The variables the path was worked out from, and the path.
+    std::optional<std::string> home_, dataHome_, userHome_;
     std::string pathNow_;
     int fd_ = -1;
     // What was written to the open file since it was last looked at.
@@ -425,6 +455,7 @@ class LogFile {
     bool endUnsure_ = true;
     bool moveFailureReported_ = false;
     bool noFileReported_ = false;
+    bool notWritableReported_ = false;
     std::vector<std::string> reports_;  // not yet made
 };
 
@@ -441,15 +472,7 @@ std::string LogFilePath() {
 std::vector<std::string> AppendToLog(std::initializer_list<std::string_view> fields) {
     // Never destroyed: entries written while the process ends still find it.
     static LogFile& file = *new LogFile;
-    thread_local std::string entry;
-    entry.clear();
-    AppendNow(entry);
-    for (std::string_view field : fields) {
-        entry += '\t';
-        AppendEscaped(entry, field);
-    }
-    entry += '\n';
-    return file.Append(entry);
+    return file.Append(fields);
 }
 
 }  // namespace ostrevane

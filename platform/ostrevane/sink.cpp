@@ -1,5 +1,6 @@
 #include "platform/ostrevane/sink.h"
 
+#include <atomic>
 #include <initializer_list>
 #include <iostream>
 #include <mutex>
@@ -22,6 +23,16 @@ std::mutex& SinkMutex() {
 std::shared_ptr<Sink>& InstalledSink() {
     static std::shared_ptr<Sink> sink;
     return sink;
+}
+
+// Whether the installed sink wants log lines, as it said when it was
+// installed: a log line needs the sink only then.
+std::atomic<bool> gSinkWantsLines{false};
+
+// Puts a sink in place; called with SinkMutex held.
+void PutInPlace(std::shared_ptr<Sink> sink) {
+    gSinkWantsLines.store(sink && sink->WantsLogLines(), std::memory_order_relaxed);
+    InstalledSink() = std::move(sink);
 }
 
 std::shared_ptr<Sink> CurrentSink() {
@@ -51,15 +62,16 @@ void AppendAndReport(std::initializer_list<std::string_view> fields) {
 
 std::shared_ptr<Sink> InstallSink(std::shared_ptr<Sink> sink) {
     std::lock_guard lock(SinkMutex());
-    std::swap(InstalledSink(), sink);
-    return sink;
+    auto installed = InstalledSink();
+    PutInPlace(std::move(sink));
+    return installed;
 }
 
 std::shared_ptr<Sink> WrapSink(
     const std::function<std::shared_ptr<Sink>(std::shared_ptr<Sink> installed)>& wrap) {
     std::lock_guard lock(SinkMutex());
     auto installed = InstalledSink();
-    InstalledSink() = wrap(installed);
+    PutInPlace(wrap(installed));
     return installed;
 }
 
@@ -80,6 +92,9 @@ void Deliver(const LogLine& line) {
 
 void DeliverLogLine(std::string_view application, std::string_view source, std::string_view text) {
     AppendAndReport({application, source, text});
+    if (!gSinkWantsLines.load(std::memory_order_relaxed)) {
+        return;
+    }
     if (auto sink = CurrentSink(); sink && sink->WantsLogLines()) {
         sink->OnLog(LogLine{std::string(application), std::string(source), std::string(text)});
     }

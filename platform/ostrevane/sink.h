@@ -35,7 +35,8 @@ class PLATFORM_API Sink {
     virtual ~Sink() = default;
     virtual void OnReport(const Report& report) = 0;
     virtual void OnLog(const LogLine& line) = 0;
-    // False for a sink that shows no log lines: it is not handed them.
+    // False for a sink that shows no log lines: it is not handed them. Asked
+    // when the sink is installed.
     virtual bool WantsLogLines() const { return true; }
 };
 
