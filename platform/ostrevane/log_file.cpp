@@ -52,11 +52,11 @@ std::optional<std::string> Kept(const char* now) {
 // Past its size the log is moved aside to ".1", replacing the older one.
 // The open file is looked at when it is opened and after every few
 // kilobytes written to it; the writer that finds it past its size moves it,
-// under an exclusive lock on that file, so that of several writers only one
-// moves it; a lock that another program holds on the log puts off that
-// move, but no entry, as no entry is written under a lock. Each writer asks
-// the watch right before its write, so that an entry begun once a move has
-// ended goes to the new file; an entry whose writer was held
+// under an exclusive lock on the log's folder, so that of several writers
+// only one moves it. No writer takes a lock on the log itself, so none waits
+// on another program that holds one. Nor is an entry written under a lock:
+// each writer asks the watch right before its write, so that an entry begun
+// once a move has ended goes to the new file; an entry whose writer was held
 // between the two while the log was moved goes to the moved file. A log
 // that is a symbolic link stays one: the file it names is moved aside,
 // beside that file. A move that fails is reported once per process, and so
@@ -221,12 +221,15 @@ class LogFile {
     // Moves the open file to ".1" when the path still names it and it is
     // still past its size, then opens the file the path names. Where the
     // path is a link, the file it names is moved. Movers take turns by a
-    // lock on the file.
+    // lock on the log's folder, which no other program takes: a lock on the
+    // log itself is left to whoever holds it.
     void MoveAside(const std::string& path) {
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                return;
-            }
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        const int turn = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (turn < 0) {
+            return;
+        }
+        while (::flock(turn, LOCK_EX) != 0 && errno == EINTR) {
         }
         struct stat st {};
         if (NamesOpenFile(path) && ::fstat(fd_, &st) == 0 &&
@@ -246,7 +249,7 @@ class LogFile {
                     common::LogNotMovedAside(file, aside, std::generic_category().message(errno)));
             }
         }
-        ::flock(fd_, LOCK_UN);
+        ::close(turn);
         Open(path);
     }
 

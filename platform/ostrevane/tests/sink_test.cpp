@@ -586,48 +586,60 @@ TEST_F(SinkTest, LogThatCannotBeWrittenIsReportedOnceAndBlocksNoWriter) {
 }
 
 // Another program that holds a lock on the log, as `flock -x` does, holds
-// up no entry. The lock is held until the writer is done, so a writer that
-// waited on it would wait for good; an alarm ends it then.
+// up no writer: not at an entry, nor where the writer finds the log past its
+// size and moves it aside. The lock is held until the writer is done, so a
+// writer that waited on it would wait for good; an alarm ends it then.
 TEST_F(SinkTest, LockThatAnotherProgramHoldsOnTheLogHoldsNoWriter) {
+    constexpr std::uintmax_t kSize = 64 * 1024;
+    ScopedLogRotationSize small(kSize);
     constexpr int kEntries = 200;
-    const std::string log = ostrevane::LogFilePath();
-    std::ofstream(log) << "kept\n";
-    int locked[2];
-    int done[2];
-    ASSERT_EQ(::pipe(locked), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
-        const int fd = ::open(log.c_str(), O_RDONLY);
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(locked[1], "l", 1) != 1) {
-            _exit(1);
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "log past its size" : "log within its size");
+        testkit::TempHome fresh;
+        const std::string log = ostrevane::LogFilePath();
+        std::ofstream(log) << std::string(full ? kSize : 0, '.') << '\n';
+        int locked[2];
+        int done[2];
+        ASSERT_EQ(::pipe(locked), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        const pid_t holder = fork();
+        if (holder == 0) {
+            const int fd = ::open(log.c_str(), O_RDONLY);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(locked[1], "l", 1) != 1) {
+                _exit(1);
+            }
+            ::close(done[1]);
+            char byte;
+            (void)!::read(done[0], &byte, 1);
+            _exit(0);
         }
-        ::close(done[1]);
+        ASSERT_GT(holder, 0);
+        ::close(locked[1]);
+        ::close(done[0]);
         char byte;
-        (void)!::read(done[0], &byte, 1);
-        _exit(0);
-    }
-    ASSERT_GT(holder, 0);
-    ::close(locked[1]);
-    ::close(done[0]);
-    char byte;
-    ASSERT_EQ(::read(locked[0], &byte, 1), 1);
-    ::close(locked[0]);
-    const bool failedBefore = HasFailure();
-    const int code = testkit::RunInChild([&] {
-        ::alarm(20);
-        for (int i = 0; i < kEntries; ++i) {
-            WriteEntry("Source", "entry " + std::to_string(i));
+        ASSERT_EQ(::read(locked[0], &byte, 1), 1);
+        ::close(locked[0]);
+        const bool failedBefore = HasFailure();
+        const int code = testkit::RunInChild([&] {
+            ::alarm(20);
+            for (int i = 0; i < kEntries; ++i) {
+                WriteEntry("Source", "entry " + std::to_string(i));
+            }
+        });
+        ::close(done[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(holder, &status, 0), holder);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(code, 0) << WriterEnd(code, failedBefore);
+        // Every entry is in the log or, once moved aside, in its .1.
+        int entries = 0;
+        for (const char* suffix : {".1", ""}) {
+            for (const auto& line : LogFileLines(suffix)) {
+                entries += Fields(line).starts_with("Plovanex\tSource\tentry ") ? 1 : 0;
+            }
         }
-    });
-    ::close(done[1]);
-    int status = 0;
-    ASSERT_EQ(waitpid(holder, &status, 0), holder);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(code, 0) << WriterEnd(code, failedBefore);
-    const auto lines = LogFileLines();
-    ASSERT_EQ(lines.size(), kEntries + 1u);
-    EXPECT_EQ(Fields(lines.back()), "Plovanex\tSource\tentry " + std::to_string(kEntries - 1));
+        EXPECT_EQ(entries, kEntries);
+    }
 }
 
 // A log that is a symbolic link: the file it names is moved aside beside
