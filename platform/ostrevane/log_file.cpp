@@ -52,19 +52,20 @@ std::optional<std::string> Kept(const char* now) {
 // Past its size the log is moved aside to ".1", replacing the older one.
 // The open file is looked at when it is opened and after every few
 // kilobytes written to it; the writer that finds it past its size moves it,
-// under an exclusive lock on the log's folder, so that of several writers
-// only one moves it. No writer takes a lock on the log itself, so none waits
-// on another program that holds one. Nor is an entry written under a lock:
-// each writer asks the watch right before its write, so that an entry begun
-// once a move has ended goes to the new file; an entry whose writer was held
-// between the two while the log was moved goes to the moved file. A log
-// that is a symbolic link stays one: the file it names is moved aside,
-// beside that file. A move that fails is reported once per process, and so
-// is a log path that names no regular file (a FIFO, a folder, a link loop),
-// which no writer waits on, and a log that cannot be opened for writing.
-// Entries that went to a file that was moved and then removed (a ".1" that
-// a later move replaced) since the last look are written again to the log
-// at the writer's next entry; a log removed where it lies takes them along.
+// under an exclusive lock on the folder of that file, so that of several
+// writers only one moves it. No writer takes a lock on the log itself, so
+// none waits on another program that holds one. Nor is an entry written
+// under a lock: each writer asks the watch right before its write, so that
+// an entry begun once a move has ended goes to the new file; an entry whose
+// writer was held between the two while the log was moved goes to the moved
+// file. A log that is a symbolic link stays one: the file it names is moved
+// aside, beside that file. A move that fails is reported once per process,
+// and so is a log path that names no regular file (a FIFO, a folder, a link
+// loop), which no writer waits on, and a log that cannot be opened for
+// writing. Entries that went to a file that was moved and then removed (a
+// ".1" that a later move replaced) since the last look are written again to
+// the log at the writer's next entry; a log removed where it lies takes them
+// along.
 class LogFile {
   public:
     LogFile() {
@@ -221,10 +222,17 @@ class LogFile {
     // Moves the open file to ".1" when the path still names it and it is
     // still past its size, then opens the file the path names. Where the
     // path is a link, the file it names is moved. Movers take turns by a
-    // lock on the log's folder, which no other program takes: a lock on the
-    // log itself is left to whoever holds it.
+    // lock on the folder of the file they move, which no other program
+    // takes: a lock on the log itself is left to whoever holds it.
     void MoveAside(const std::string& path) {
-        const std::string folder = std::filesystem::path(path).parent_path().string();
+        std::string file = path;
+        std::error_code ec;
+        if (std::filesystem::is_symlink(path, ec)) {
+            if (auto named = std::filesystem::canonical(path, ec); !ec) {
+                file = named.string();
+            }
+        }
+        const std::string folder = std::filesystem::path(file).parent_path().string();
         const int turn = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (turn < 0) {
             return;
@@ -234,13 +242,6 @@ class LogFile {
         struct stat st {};
         if (NamesOpenFile(path) && ::fstat(fd_, &st) == 0 &&
             static_cast<std::uintmax_t>(st.st_size) > RotationSize()) {
-            std::string file = path;
-            std::error_code ec;
-            if (std::filesystem::is_symlink(path, ec)) {
-                if (auto named = std::filesystem::canonical(path, ec); !ec) {
-                    file = named.string();
-                }
-            }
             const std::string aside = file + ".1";
             if (::rename(file.c_str(), aside.c_str()) != 0 && errno != ENOENT &&
                 !moveFailureReported_) {
