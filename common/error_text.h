@@ -131,6 +131,13 @@ inline std::string LogNotMovedAside(const std::string& file, const std::string& 
 inline std::string LogNotRegularFile(const std::string& file) {
     return "The log '" + file + "' cannot be written: it is not a regular file.";
 }
+// The host's log that cannot be opened for writing (a link that names a file
+// in a missing folder, a file the user may not write), once per process:
+//   "The log '<file>' cannot be written.  Reason: <reason>"
+// with the source "Ostrevane.Log".
+inline std::string LogNotWritable(const std::string& file, const std::string& reason) {
+    return "The log '" + file + "' cannot be written.  Reason: " + reason;
+}
 // The source of the host log's own reports.
 inline constexpr char kHostLogSource[] = "Ostrevane.Log";
 

@@ -21,7 +21,7 @@
 #include "core/keyword_match.h"
 #include "core/process_one_sent_item.h"
 #include "platform/mailstore/profile.h"
-#include "platform/ostrevane/sink.h"
+#include "platform/ostrevane/log_file.h"
 #include "platform/outlook/outlook.h"
 
 namespace {

@@ -29,6 +29,7 @@
 #include "platform/ado/recordset.h"
 #include "platform/mirelink/mirelink.h"
 #include "platform/os/os.h"
+#include "platform/ostrevane/log_file.h"
 #include "platform/settings/settings_store.h"
 #include "platform/testkit/profile_kit.h"
 #include "platform/testkit/testkit.h"

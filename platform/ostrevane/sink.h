@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,7 +35,8 @@ class PLATFORM_API Sink {
     virtual ~Sink() = default;
     virtual void OnReport(const Report& report) = 0;
     virtual void OnLog(const LogLine& line) = 0;
-    // False for a sink that shows no log lines: it is not handed them.
+    // False for a sink that shows no log lines: it is not handed them. Asked
+    // when the sink is installed.
     virtual bool WantsLogLines() const { return true; }
 };
 
@@ -73,22 +73,5 @@ class CaptureSink : public Sink {
 void Deliver(const Report& report);
 void Deliver(const LogLine& line);
 void DeliverLogLine(std::string_view application, std::string_view source, std::string_view text);
-
-// The log file under OSTREVANE_HOME. Once it is past kLogRotationSize it is
-// moved to the same path with ".1" (replacing an older one), and the next
-// entries go to a new file. Where the path is a symbolic link, the file it
-// names is moved, beside itself. A move that fails is reported once per
-// process, as an error.
-std::string LogFilePath();
-inline constexpr std::uintmax_t kLogRotationSize = 10 * 1024 * 1024;
-
-// Tests and benchmarks only: moves the log aside past this size instead. Gives the size set
-// before.
-std::uintmax_t SetLogRotationSizeForTests(std::uintmax_t bytes);
-
-// Appends text with TAB, CR and LF written as \t, \r and \n, and a backslash
-// as \\, so that the text fills one field of one line: the form of a log
-// entry's fields.
-void AppendEscaped(std::string& out, std::string_view text);
 
 }  // namespace ostrevane

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "common/error_text.h"
+#include "platform/ostrevane/log_file.h"
 #include "platform/ostrevane/log_writer.h"
 #include "platform/ostrevane/settings_helper.h"
 #include "platform/ostrevane/sink.h"
@@ -491,24 +494,61 @@ TEST_F(SinkTest, LogThatCannotBeMovedAsideIsReportedOncePerProcess) {
     EXPECT_EQ(entries, kWriters * kEntries);
 }
 
-// A log path that names no regular file is reported once, naming it, and
-// blocks no writer; a FIFO would hold the writer for good, so an alarm ends
-// the child then. Once the path is free, entries reach the log again. The
-// writers are children, so that each case is the first of its process.
-TEST_F(SinkTest, LogThatIsNoRegularFileIsReportedOnceAndBlocksNoWriter) {
+// What the exit code of a writer's child that runs under an alarm tells. A
+// child ends with 1 for a failed check of its own, and for any that failed in
+// the test before it was made.
+std::string WriterEnd(int code, bool failedBefore) {
+    if (code == 128 + SIGALRM) {
+        return "its alarm ended the writer: it waited on the log";
+    }
+    if (code > 128) {
+        return "signal " + std::to_string(code - 128) + " ended the writer";
+    }
+    if (code == 1) {
+        return failedBefore ? "the writer's child ended with 1, as every child does once an "
+                              "earlier check of the test failed"
+                            : "a check within the writer's child failed (see above)";
+    }
+    return "the writer's child ended with " + std::to_string(code);
+}
+
+// A log path that names no regular file, or that cannot be opened for
+// writing, is reported once, naming it and why, and blocks no writer; a
+// FIFO would hold the writer for good, so an alarm ends the child then. Once
+// the path is free, entries reach the log again. The writers are children,
+// so that each case is the first of its process; one that may not write the
+// log runs as another user where the test runs as root, who may write any.
+TEST_F(SinkTest, LogThatCannotBeWrittenIsReportedOnceAndBlocksNoWriter) {
     namespace fs = std::filesystem;
+    constexpr uid_t kOther = 65534;
     const struct {
         const char* name;
         std::function<void(const fs::path& log)> make;
+        int error;  // 0: it names no regular file
+        bool asOther = false;
     } cases[] = {
-        {"FIFO", [](const fs::path& log) { ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0); }},
-        {"folder", [](const fs::path& log) { fs::create_directory(log); }},
-        {"link loop", [](const fs::path& log) { fs::create_symlink(log.filename(), log); }},
+        {"FIFO", [](const fs::path& log) { ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0); }, 0},
+        {"folder", [](const fs::path& log) { fs::create_directory(log); }, 0},
+        {"link loop", [](const fs::path& log) { fs::create_symlink(log.filename(), log); }, 0},
         {"link to a folder",
          [](const fs::path& log) {
              fs::create_directory(log.string() + ".d");
              fs::create_symlink(log.filename().string() + ".d", log);
-         }},
+         },
+         0},
+        {"link into a missing folder",
+         [](const fs::path& log) { fs::create_symlink("missing/named.log", log); }, ENOENT},
+        {"file the user may not write",
+         [&](const fs::path& log) {
+             std::ofstream(log) << "kept\n";
+             fs::permissions(
+                 log, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::chown(log.parent_path().c_str(), kOther, kOther), 0);
+                 ASSERT_EQ(::chown(log.c_str(), kOther, kOther), 0);
+             }
+         },
+         EACCES, true},
     };
     // More than a pipe holds.
     constexpr int kEntries = 2000;
@@ -519,9 +559,17 @@ TEST_F(SinkTest, LogThatIsNoRegularFileIsReportedOnceAndBlocksNoWriter) {
         const fs::path log = ostrevane::LogFilePath();
         c.make(log);
         const std::vector<Report> once{
-            {common::LogNotRegularFile(log.string()), 1, common::kHostLogSource}};
+            {c.error
+                 ? common::LogNotWritable(log.string(), std::generic_category().message(c.error))
+                 : common::LogNotRegularFile(log.string()),
+             1, common::kHostLogSource}};
+        const bool failedBefore = HasFailure();
         const int code = testkit::RunInChild([&] {
             ::alarm(20);
+            if (c.asOther && ::geteuid() == 0) {
+                ASSERT_EQ(::setgid(kOther), 0);
+                ASSERT_EQ(::setuid(kOther), 0);
+            }
             for (int i = 0; i < kEntries; ++i) {
                 WriteEntry("Source", std::to_string(i) + padding);
             }
@@ -533,7 +581,64 @@ TEST_F(SinkTest, LogThatIsNoRegularFileIsReportedOnceAndBlocksNoWriter) {
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_EQ(Fields(lines[0]), "Plovanex\tSource\tafter");
         });
-        EXPECT_EQ(code, 0) << "128 + " << SIGALRM << ": the writer waited on the log";
+        EXPECT_EQ(code, 0) << WriterEnd(code, failedBefore);
+    }
+}
+
+// Another program that holds a lock on the log, as `flock -x` does, holds
+// up no writer: not at an entry, nor where the writer finds the log past its
+// size and moves it aside. The lock is held until the writer is done, so a
+// writer that waited on it would wait for good; an alarm ends it then.
+TEST_F(SinkTest, LockThatAnotherProgramHoldsOnTheLogHoldsNoWriter) {
+    constexpr std::uintmax_t kSize = 64 * 1024;
+    ScopedLogRotationSize small(kSize);
+    constexpr int kEntries = 200;
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "log past its size" : "log within its size");
+        testkit::TempHome fresh;
+        const std::string log = ostrevane::LogFilePath();
+        std::ofstream(log) << std::string(full ? kSize : 0, '.') << '\n';
+        int locked[2];
+        int done[2];
+        ASSERT_EQ(::pipe(locked), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        const pid_t holder = fork();
+        if (holder == 0) {
+            const int fd = ::open(log.c_str(), O_RDONLY);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(locked[1], "l", 1) != 1) {
+                _exit(1);
+            }
+            ::close(done[1]);
+            char byte;
+            (void)!::read(done[0], &byte, 1);
+            _exit(0);
+        }
+        ASSERT_GT(holder, 0);
+        ::close(locked[1]);
+        ::close(done[0]);
+        char byte;
+        ASSERT_EQ(::read(locked[0], &byte, 1), 1);
+        ::close(locked[0]);
+        const bool failedBefore = HasFailure();
+        const int code = testkit::RunInChild([&] {
+            ::alarm(20);
+            for (int i = 0; i < kEntries; ++i) {
+                WriteEntry("Source", "entry " + std::to_string(i));
+            }
+        });
+        ::close(done[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(holder, &status, 0), holder);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(code, 0) << WriterEnd(code, failedBefore);
+        // Every entry is in the log or, once moved aside, in its .1.
+        int entries = 0;
+        for (const char* suffix : {".1", ""}) {
+            for (const auto& line : LogFileLines(suffix)) {
+                entries += Fields(line).starts_with("Plovanex\tSource\tentry ") ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(entries, kEntries);
     }
 }
 
