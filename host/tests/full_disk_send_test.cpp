@@ -2,6 +2,7 @@
 // either fails saying the disk is full or goes whole, and a copy it left
 // undone is made once at a later start.
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -147,6 +148,42 @@ TEST_F(FullDiskSendTest, SendAndFileEitherFailsAsFullOrCopiesOnce) {
             }
         }
     }
+}
+
+// A copy left undone, then a start on each amount of room: the start either
+// fails as full and leaves the suffix for a later one, or makes the copy;
+// never a restored billing without the copy, never two copies.
+TEST_F(FullDiskSendTest, ACopyLeftUndoneIsMadeOnceByAStartWithRoom) {
+    const auto acme = *mailstore::Profile::Open("Default")->FolderByPath(kAcme);
+    SQLite::Database db(mailstore::Profile::FileFor("Default").string(), SQLite::OPEN_READWRITE);
+    db.exec("CREATE TRIGGER refuse_copy BEFORE INSERT ON items WHEN NEW.folder_id = " +
+            std::to_string(acme) + " BEGIN SELECT RAISE(ABORT, 'no copy now'); END");
+    auto left = Send("Left", {"--send-and-file", "--choose", kAcme, "--billing", "Typed"});
+    ASSERT_NE(left.exitCode, 0);
+    db.exec("DROP TRIGGER refuse_copy");
+    bool copied = false;
+    for (std::size_t free : RoomLeft()) {
+        const std::string subject = "Start " + std::to_string(free);
+        SCOPED_TRACE(subject);
+        disk->Fill(free);
+        auto run = Send(subject, {});
+        disk->Free();
+        if (run.exitCode != 0) {
+            ExpectSaysFull(run, Find(subject), subject, "");
+        }
+        auto f = Find("Left");
+        ASSERT_EQ(f.sent.size(), 1u);
+        EXPECT_LE(f.copies.size(), 1u);
+        if (f.sent[0].billing == "Typed") {
+            EXPECT_EQ(f.copies.size(), 1u);
+        } else {
+            EXPECT_THAT(f.sent[0].billing, StartsWith("Typed:"));
+            EXPECT_TRUE(f.copies.empty());
+            EXPECT_NE(run.exitCode, 0) << "a start with room left the copy undone";
+        }
+        copied = copied || !f.copies.empty();
+    }
+    EXPECT_TRUE(copied);
 }
 
 // A plain send on a full disk fails as full and keeps the mail composed.
