@@ -37,7 +37,7 @@ class FullDiskSendTest : public testkit::HomeTest, protected testkit::DemoPaths 
     void SetUp() override {
         disk = std::make_unique<testkit::SmallDisk>(home.Path(), 8 << 20);
         if (!disk->Mounted()) {
-            GTEST_SKIP() << disk->Why();
+            GTEST_SKIP() << "no small disk of its own to fill: " << disk->Why();
         }
         host_test::MakeAddInHome();
         host_test::SetPlovanex(keys::MoveWanted, "0");
