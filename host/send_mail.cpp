@@ -4,6 +4,7 @@
 
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <utility>
 
@@ -31,10 +32,11 @@ std::string Join(const std::vector<std::string>& parts) {
     return out;
 }
 
-// The reason a send did not complete, and where its unsent mail waits.
+// The reason a send did not complete, and where its unsent mail waits, if
+// it was made.
 std::string WithUnsentMailPlace(std::string reason, const outlook::ItemPtr& item) {
     try {
-        if (auto folder = item->Parent(); folder && !item->Sent()) {
+        if (auto folder = item ? item->Parent() : nullptr; folder && !item->Sent()) {
             if (reason.ends_with('.')) {
                 reason.pop_back();
             }
@@ -166,17 +168,31 @@ void SendMail(const Options& options, const SendRequest& request, std::ostream& 
         addIns.OpenExplorer();
         // A stop while the mail is composed waits until the draft holds it all.
         HeldStopSignals composing;
-        item = application->CreateItem(outlook::olMailItem);
-        item->SetBillingInformation(request.billing);
         {
             ChooserAnswerer answerer(answer, tell);
-            InspectorWindow window(addIns.Modules(), item);
-            window.Fill({request.from, Join(request.to), Join(request.cc), Join(request.bcc),
-                         request.subject, request.body});
-            error = window.Save();
+            std::optional<InspectorWindow> window;
+            // The draft is made with all it holds as one change: a disk too
+            // full for any of it leaves no draft behind.
+            try {
+                outlook::AsOneChange(*application, [&] {
+                    item = application->CreateItem(outlook::olMailItem);
+                    item->SetBillingInformation(request.billing);
+                    window.emplace(addIns.Modules(), item);
+                    window->Fill({request.from, Join(request.to), Join(request.cc),
+                                  Join(request.bcc), request.subject, request.body});
+                    if (auto unsaved = window->Save()) {
+                        window.reset();
+                        throw platform::Error(*unsaved);
+                    }
+                });
+            } catch (const std::exception& e) {
+                window.reset();
+                item.reset();
+                error = e.what();
+            }
             composing.Release();
             if (!error) {
-                error = request.sendAndFile ? window.ClickButton(kSendAndFile) : window.Send();
+                error = request.sendAndFile ? window->ClickButton(kSendAndFile) : window->Send();
             }
             answerer.Settle();
             failures = answerer.Failures();

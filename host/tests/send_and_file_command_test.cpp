@@ -11,10 +11,8 @@
 
 #include "common/error_text.h"
 #include "common/settings_keys.h"
-#include "indexer/global.h"
+#include "host/tests/host_kit.h"
 #include "platform/mailstore/profile.h"
-#include "platform/ostrevane/settings_helper.h"
-#include "platform/settings/settings_store.h"
 #include "platform/testkit/profile_kit.h"
 #include "platform/testkit/testkit.h"
 
@@ -26,9 +24,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-testkit::ProgramResult Ostrevane(std::vector<std::string> args) {
-    return testkit::RunProgram(OSTREVANE_BIN, args);
-}
+using host_test::Ostrevane;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -44,23 +40,9 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class SendAndFileCommandTest : public testkit::HomeTest, protected testkit::DemoPaths {
   protected:
-    void SetUp() override {
-        ASSERT_EQ(Ostrevane({"profile", "create", "--demo"}).exitCode, 0);
-        const fs::path bin = fs::path(OSTREVANE_BIN).parent_path();
-        ASSERT_EQ(Ostrevane({"module", "install", (bin / "libPlovanex.so").string()}).exitCode, 0);
-        // The index as the builder writes it, so that no run starts the builder.
-        const fs::path data = ostrevane::SettingsHelper().GetDataFolder(0);
-        fs::copy_file(bin / "FolderList.xml", data / "FolderList.xml");
-        Set(keys::DelayLength, "0");
-        Set(keys::KeepGoingWanted, "1");
-        kestrune::BuildIndex();
-        // The add-in writes its first-run settings in this run.
-        auto first = Ostrevane({"send", "--to", "lead@example.com", "--subject", "first run"});
-        ASSERT_EQ(first.exitCode, 0) << first.err;
-    }
-    void Set(const std::string& key, const std::string& value) {
-        platform::settings::SaveSetting(ostrevane::SettingsHelper().SettingsAppName(),
-                                        keys::SectionPlovanex, key, value);
+    void SetUp() override { host_test::MakeAddInHome(); }
+    static void Set(const std::string& key, const std::string& value) {
+        host_test::SetPlovanex(key, value);
     }
     testkit::ProgramResult Send(const std::string& subject, std::vector<std::string> more) {
         std::vector<std::string> args{"send", "--to", "lead@example.com", "--subject", subject};
