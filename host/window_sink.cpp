@@ -1,31 +1,77 @@
 #include "host/window_sink.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <QObject>
 #include <QPointer>
+#include <QSocketNotifier>
+#include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace host {
 
 namespace {
 
-// Lives on the window's thread and takes there the reports posted to it:
-// only there is the window looked at.
+// Lives on the window's thread and shows there the reports that other
+// threads queue. A reporter queues under a lock of ours and wakes it through
+// an eventfd, so no report crosses threads inside Qt, whose hand-over a
+// thread checker cannot see.
 class Taker : public QObject {
   public:
-    Taker(QObject* window, ScopedWindowSink::Show show) : window_(window), show_(std::move(show)) {
+    Taker(QObject* window, ScopedWindowSink::Show show)
+        : window_(window), show_(std::move(show)), wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        if (wake_ >= 0) {
+            auto* notifier = new QSocketNotifier(wake_, QSocketNotifier::Read, this);
+            connect(notifier, &QSocketNotifier::activated, this, [this] { Drain(); });
+        }
         moveToThread(window->thread());
     }
-    void Take(const ostrevane::Report& report) {
-        if (window_) {
-            show_(report);
+    ~Taker() override {
+        if (wake_ >= 0) {
+            close(wake_);
+        }
+    }
+    Taker(const Taker&) = delete;
+    Taker& operator=(const Taker&) = delete;
+
+    // Any thread.
+    void Queue(const ostrevane::Report& report) {
+        {
+            std::lock_guard lock(mutex_);
+            queued_.push_back(report);
+        }
+        if (wake_ >= 0) {
+            const uint64_t one = 1;
+            [[maybe_unused]] const auto written = write(wake_, &one, sizeof one);
+        }
+    }
+
+    // On the window's thread: shows what was queued, while the window lives.
+    void Drain() {
+        if (wake_ >= 0) {
+            uint64_t count = 0;
+            [[maybe_unused]] const auto read = ::read(wake_, &count, sizeof count);
+        }
+        std::vector<ostrevane::Report> taken;
+        {
+            std::lock_guard lock(mutex_);
+            taken.swap(queued_);
+        }
+        for (const auto& report : taken) {
+            if (window_) {
+                show_(report);
+            }
         }
     }
 
   private:
     QPointer<QObject> window_;
     ScopedWindowSink::Show show_;
+    const int wake_;
+    std::mutex mutex_;
+    std::vector<ostrevane::Report> queued_;
 };
 
 }  // namespace
@@ -46,8 +92,7 @@ class ScopedWindowSink::WindowSink : public ostrevane::Sink {
         // Reports may come from any thread; the taker shows them on its own.
         std::lock_guard lock(mutex_);
         if (taker_) {
-            QMetaObject::invokeMethod(
-                taker_, [taker = taker_, report] { taker->Take(report); }, Qt::QueuedConnection);
+            taker_->Queue(report);
         }
     }
     void OnLog(const ostrevane::LogLine& line) override {
@@ -57,7 +102,7 @@ class ScopedWindowSink::WindowSink : public ostrevane::Sink {
     }
     bool WantsLogLines() const override { return inner_ && inner_->WantsLogLines(); }
 
-    // On the window's thread: shows what was posted before, while the window
+    // On the window's thread: shows what was queued before, while the window
     // lives, and deletes the taker; later reports go to the inner sink only.
     void Detach() {
         Taker* taker = nullptr;
@@ -65,7 +110,7 @@ class ScopedWindowSink::WindowSink : public ostrevane::Sink {
             std::lock_guard lock(mutex_);
             std::swap(taker, taker_);
         }
-        QCoreApplication::sendPostedEvents(taker, QEvent::MetaCall);
+        taker->Drain();
         delete taker;
     }
 
