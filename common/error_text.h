@@ -146,6 +146,14 @@ inline constexpr char kSaveChangesQuestion[] = "Do you want to save changes?";
 // The source of the host program's own errors and notes.
 inline constexpr char kHostSource[] = "Ostrevane";
 
+// Why `send` fails when its mail did not go: "the mail was not sent"
+inline constexpr char kMailNotSent[] = "the mail was not sent";
+// Why `send` fails when its mail went but the add-ins reported errors while
+// they filed it: "the mail was sent, but <errors>"
+inline std::string MailSentWithErrors(const std::string& errors) {
+    return "the mail was sent, but " + errors;
+}
+
 // A word where a subcommand of <command> stands that names none of them:
 //   "unknown subcommand '<word>': <command> takes one of <subcommands>; see
 //   '<command> --help'"

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <utility>
 
+#include "common/error_text.h"
 #include "host/chooser_driver.h"
 #include "host/gui.h"
 #include "host/host_reports.h"
@@ -202,10 +203,9 @@ void SendMail(const Options& options, const SendRequest& request, std::ostream& 
         problem += (problem.empty() ? "" : "; ") + failure;
     }
     if (!sent) {
-        problem += (problem.empty() ? "" : "; ") + std::string("the mail was not sent");
+        problem += (problem.empty() ? "" : "; ") + std::string(common::kMailNotSent);
     } else if (auto messages = errors.Messages(); !messages.empty()) {
-        problem +=
-            (problem.empty() ? "" : "; ") + std::string("the mail was sent, but ") + Join(messages);
+        problem += (problem.empty() ? "" : "; ") + common::MailSentWithErrors(Join(messages));
     }
     if (!problem.empty()) {
         throw platform::Error(WithUnsentMailPlace(problem, item));

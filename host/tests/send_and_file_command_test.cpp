@@ -177,7 +177,7 @@ TEST_F(SendAndFileCommandTest, ACopyThatCannotBeMadeFailsTheSendAndIsMadeAtTheNe
     auto run = Send("No room", {"--send-and-file", "--choose", kAcme, "--billing", "Typed"});
     EXPECT_NE(run.exitCode, 0);
     EXPECT_THAT(run.err, HasSubstr("no room for the copy"));
-    EXPECT_THAT(run.err, HasSubstr("Error [Ostrevane]: the mail was sent, but "));
+    EXPECT_THAT(run.err, HasSubstr("Error [Ostrevane]: " + common::MailSentWithErrors("")));
     EXPECT_THAT(run.err, HasSubstr(common::CopyNotMade("No room", common::kCopyFailed)));
     EXPECT_THAT(FoldersWith("No room"), ElementsAre(kSentItems));
 
