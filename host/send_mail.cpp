@@ -1,8 +1,5 @@
 #include "host/send_mail.h"
 
-#include <signal.h>
-
-#include <iterator>
 #include <mutex>
 #include <ostream>
 #include <utility>
@@ -10,6 +7,7 @@
 #include "common/error_text.h"
 #include "host/chooser_driver.h"
 #include "host/gui.h"
+#include "host/held_stop_signals.h"
 #include "host/host_reports.h"
 #include "host/inspector_window.h"
 #include "host/profile_access.h"
@@ -46,42 +44,6 @@ std::string WithUnsentMailPlace(std::string reason, const outlook::ItemPtr& item
     }
     return reason;
 }
-
-// Holds back the signals that stop a program while it lives: one that comes
-// meanwhile takes effect once they are let through again.
-class HeldStopSignals {
-  public:
-    HeldStopSignals() {
-        struct sigaction hold {};
-        hold.sa_handler = [](int signal) { caught = signal; };
-        sigemptyset(&hold.sa_mask);
-        for (size_t i = 0; i < std::size(kSignals); ++i) {
-            sigaction(kSignals[i], &hold, &previous_[i]);
-        }
-    }
-    ~HeldStopSignals() { Release(); }
-    HeldStopSignals(const HeldStopSignals&) = delete;
-    HeldStopSignals& operator=(const HeldStopSignals&) = delete;
-
-    void Release() {
-        if (released_) {
-            return;
-        }
-        released_ = true;
-        for (size_t i = 0; i < std::size(kSignals); ++i) {
-            sigaction(kSignals[i], &previous_[i], nullptr);
-        }
-        if (const int signal = std::exchange(caught, 0)) {
-            raise(signal);
-        }
-    }
-
-  private:
-    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-    static inline volatile sig_atomic_t caught = 0;
-    struct sigaction previous_[std::size(kSignals)]{};
-    bool released_ = false;
-};
 
 // Keeps the messages of the errors reported while it is installed, and
 // hands every report and log line on to the sink it wraps.
