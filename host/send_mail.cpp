@@ -152,7 +152,7 @@ void SendMail(const Options& options, const SendRequest& request, std::ostream& 
         throw platform::Error(WithUnsentMailPlace(*error, item));
     }
     if (answer && questions == 0) {
-        tell("no folder chooser opened, so --choose went unused");
+        tell(common::kChooseUnused);
     }
     const bool sent = item->Sent();
     if (sent) {
