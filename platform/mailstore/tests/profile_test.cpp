@@ -492,6 +492,34 @@ TEST_F(ProfileTest, AChangeIsSavedWholeOrNotAtAll) {
     }
 }
 
+// A call that fails inside a change takes back what it wrote before it
+// failed: a change that goes on and is saved holds none of that call, and
+// the calls that succeeded whole.
+TEST_F(ProfileTest, ACallThatFailsInsideAChangeLeavesNothingOfItself) {
+    const Id acme = kit.FolderId(testkit::DemoPaths::kAcme);
+    const Id item = kit.Add(testkit::DemoPaths::kInbox, {.subject = "x", .to = "lead@example.com"});
+    // The copy's recipients are refused after its row was written.
+    SQLite::Database db(p.File().string(), SQLite::OPEN_READWRITE);
+    db.exec("CREATE TRIGGER refuse_recipients BEFORE INSERT ON recipients WHEN NEW.item_id <> " +
+            std::to_string(item) + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    bool copyFailed = false;
+    p.AsOneChange([&] {
+        p.SetItemField(item, mailstore::ItemField::Billing, "b");
+        try {
+            p.CopyItem(item, acme);
+        } catch (const platform::Error&) {
+            copyFailed = true;
+        }
+        p.SetItemField(item, mailstore::ItemField::Subject, "after");
+    });
+    db.exec("DROP TRIGGER refuse_recipients");
+    EXPECT_TRUE(copyFailed);
+    auto other = mailstore::Profile::Open("Default");
+    EXPECT_EQ(other->Item(item).billing, "b");
+    EXPECT_EQ(other->Item(item).subject, "after");
+    EXPECT_THAT(IdsOnFile(p.File(), acme), ::testing::IsEmpty());
+}
+
 // A full file inside a change: what the change wrote before is not saved,
 // and no write after the failure is saved on its own, whether SQLite undid
 // the whole transaction or the one statement.
