@@ -117,8 +117,9 @@ void SendMail(const Options& options, const SendRequest& request, std::ostream& 
                                                             : platform::widgets::vbOK;
         });
     // An error while the add-ins file the mail (a copy that could not be
-    // made) fails the command, though the mail went.
-    ScopedErrorsSeen errors;
+    // made) fails the command, though the mail went; one of their start,
+    // about an earlier mail, does not.
+    std::optional<ScopedErrorsSeen> errors;
     auto application = outlook::CreateApplication(profile, options.outlookVersion);
     outlook::ItemPtr item;
     std::optional<std::string> error;
@@ -127,6 +128,7 @@ void SendMail(const Options& options, const SendRequest& request, std::ostream& 
     {
         RunningAddIns addIns(application);
         addIns.OpenExplorer();
+        errors.emplace();
         // A stop while the mail is composed waits until the draft holds it all.
         HeldStopSignals composing;
         item = application->CreateItem(outlook::olMailItem);
@@ -166,7 +168,7 @@ void SendMail(const Options& options, const SendRequest& request, std::ostream& 
     }
     if (!sent) {
         problem += (problem.empty() ? "" : "; ") + std::string(common::kMailNotSent);
-    } else if (auto messages = errors.Messages(); !messages.empty()) {
+    } else if (auto messages = errors->Messages(); !messages.empty()) {
         problem += (problem.empty() ? "" : "; ") + common::MailSentWithErrors(Join(messages));
     }
     if (!problem.empty()) {
