@@ -11,15 +11,19 @@ function(plovanex_library name kind)
 endfunction()
 
 # A test program of one folder; registered with CTest, run with the offscreen
-# Qt platform and a fresh OSTREVANE_HOME made by the test kit.
+# Qt platform and a fresh OSTREVANE_HOME made by the test kit. Tests given a
+# RESOURCE_LOCK name never run at the same time as another test of that name.
 function(plovanex_test name)
-    add_executable(${name} ${ARGN})
+    cmake_parse_arguments(PARSE_ARGV 1 test "" "RESOURCE_LOCK" "")
+    add_executable(${name} ${test_UNPARSED_ARGUMENTS})
     plovanex_warnings(${name})
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main platform_testkit)
+    set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name})
+    if(test_RESOURCE_LOCK)
+        list(APPEND properties RESOURCE_LOCK ${test_RESOURCE_LOCK})
+    endif()
     include(GoogleTest)
-    gtest_discover_tests(${name}
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name}
-        DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # A libFuzzer target, built only in the fuzz preset; scripts/fuzz.sh runs

@@ -153,6 +153,28 @@ inline constexpr char kSaveChangesQuestion[] = "Do you want to save changes?";
 // The source of the host program's own errors and notes.
 inline constexpr char kHostSource[] = "Ostrevane";
 
+// Why `send` fails when its mail did not go: "the mail was not sent"
+inline constexpr char kMailNotSent[] = "the mail was not sent";
+// Why `send` fails when its mail went but the add-ins reported errors while
+// they filed it: "the mail was sent, but <errors>"
+inline std::string MailSentWithErrors(const std::string& errors) {
+    return "the mail was sent, but " + errors;
+}
+// The note of `send` given --choose when no folder chooser opened.
+inline constexpr char kChooseUnused[] = "no folder chooser opened, so --choose went unused";
+
+// The host's notes as it waits for the index builds of its run before it
+// shuts the add-ins down:
+//   "waiting for the index build to finish (at most <seconds> s)..."
+//   "the index build did not finish within <seconds> s; going on without it"
+inline std::string WaitingForIndexBuild(long long seconds) {
+    return "waiting for the index build to finish (at most " + std::to_string(seconds) + " s)...";
+}
+inline std::string IndexBuildNotFinished(long long seconds) {
+    return "the index build did not finish within " + std::to_string(seconds) +
+           " s; going on without it";
+}
+
 // A word where a subcommand of <command> stands that names none of them:
 //   "unknown subcommand '<word>': <command> takes one of <subcommands>; see
 //   '<command> --help'"

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/error_text.h"
 #include "host/host_reports.h"
 
 namespace host {
@@ -36,15 +37,13 @@ void BuildsOfThisRun::WaitForThem(std::chrono::seconds limit) {
     if (programs.empty()) {
         return;
     }
-    ReportHostNote("waiting for the index build to finish (at most " +
-                   std::to_string(limit.count()) + " s)...");
+    ReportHostNote(common::WaitingForIndexBuild(limit.count()));
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (const auto& program : programs) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (!program->WaitForEnd(std::max(left, std::chrono::milliseconds(0)))) {
-            ReportHostNote("the index build did not finish within " +
-                           std::to_string(limit.count()) + " s; going on without it");
+            ReportHostNote(common::IndexBuildNotFinished(limit.count()));
             return;
         }
     }

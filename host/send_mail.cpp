@@ -1,15 +1,14 @@
 #include "host/send_mail.h"
 
-#include <signal.h>
-
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <utility>
 
+#include "common/error_text.h"
 #include "host/chooser_driver.h"
 #include "host/gui.h"
+#include "host/held_stop_signals.h"
 #include "host/host_reports.h"
 #include "host/inspector_window.h"
 #include "host/profile_access.h"
@@ -47,42 +46,6 @@ std::string WithUnsentMailPlace(std::string reason, const outlook::ItemPtr& item
     }
     return reason;
 }
-
-// Holds back the signals that stop a program while it lives: one that comes
-// meanwhile takes effect once they are let through again.
-class HeldStopSignals {
-  public:
-    HeldStopSignals() {
-        struct sigaction hold {};
-        hold.sa_handler = [](int signal) { caught = signal; };
-        sigemptyset(&hold.sa_mask);
-        for (size_t i = 0; i < std::size(kSignals); ++i) {
-            sigaction(kSignals[i], &hold, &previous_[i]);
-        }
-    }
-    ~HeldStopSignals() { Release(); }
-    HeldStopSignals(const HeldStopSignals&) = delete;
-    HeldStopSignals& operator=(const HeldStopSignals&) = delete;
-
-    void Release() {
-        if (released_) {
-            return;
-        }
-        released_ = true;
-        for (size_t i = 0; i < std::size(kSignals); ++i) {
-            sigaction(kSignals[i], &previous_[i], nullptr);
-        }
-        if (const int signal = std::exchange(caught, 0)) {
-            raise(signal);
-        }
-    }
-
-  private:
-    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-    static inline volatile sig_atomic_t caught = 0;
-    struct sigaction previous_[std::size(kSignals)]{};
-    bool released_ = false;
-};
 
 // Keeps the messages of the errors reported while it is installed, and
 // hands every report and log line on to the sink it wraps.
@@ -156,8 +119,9 @@ void SendMail(const Options& options, const SendRequest& request, std::ostream& 
                                                             : platform::widgets::vbOK;
         });
     // An error while the add-ins file the mail (a copy that could not be
-    // made) fails the command, though the mail went.
-    ScopedErrorsSeen errors;
+    // made) fails the command, though the mail went; one of their start,
+    // about an earlier mail, does not.
+    std::optional<ScopedErrorsSeen> errors;
     auto application = outlook::CreateApplication(profile, options.outlookVersion);
     outlook::ItemPtr item;
     std::optional<std::string> error;
@@ -166,6 +130,7 @@ void SendMail(const Options& options, const SendRequest& request, std::ostream& 
     {
         RunningAddIns addIns(application);
         addIns.OpenExplorer();
+        errors.emplace();
         // A stop while the mail is composed waits until the draft holds it all.
         HeldStopSignals composing;
         {
@@ -205,7 +170,7 @@ void SendMail(const Options& options, const SendRequest& request, std::ostream& 
         throw platform::Error(WithUnsentMailPlace(*error, item));
     }
     if (answer && questions == 0) {
-        tell("no folder chooser opened, so --choose went unused");
+        tell(common::kChooseUnused);
     }
     const bool sent = item->Sent();
     if (sent) {
@@ -218,10 +183,9 @@ void SendMail(const Options& options, const SendRequest& request, std::ostream& 
         problem += (problem.empty() ? "" : "; ") + failure;
     }
     if (!sent) {
-        problem += (problem.empty() ? "" : "; ") + std::string("the mail was not sent");
-    } else if (auto messages = errors.Messages(); !messages.empty()) {
-        problem +=
-            (problem.empty() ? "" : "; ") + std::string("the mail was sent, but ") + Join(messages);
+        problem += (problem.empty() ? "" : "; ") + std::string(common::kMailNotSent);
+    } else if (auto messages = errors->Messages(); !messages.empty()) {
+        problem += (problem.empty() ? "" : "; ") + common::MailSentWithErrors(Join(messages));
     }
     if (!problem.empty()) {
         throw platform::Error(WithUnsentMailPlace(problem, item));

@@ -22,8 +22,9 @@ struct SendRequest {
 
 // Composes the mail in an item window with the registered modules loaded,
 // sends it and prints every folder that then holds it or a copy of it.
-// Notes go to the log and the installed sink. Raises platform::Error when the mail was not sent or
-// a chooser could not be answered as asked.
+// Notes go to the log and the installed sink. Raises platform::Error when
+// the mail was not sent, a chooser could not be answered as asked, or the
+// add-ins reported errors while they filed the mail sent.
 void SendMail(const Options& options, const SendRequest& request, std::ostream& out);
 
 }  // namespace host

@@ -73,8 +73,8 @@ bool HoldsRecipient(const std::vector<StoredContact>& contacts,
 std::vector<StoredContact> ContactsOfBox(const std::string& text,
                                          std::vector<StoredContact> stored) {
     std::vector<StoredContact> contacts;
-    for (const auto& piece : SplitAtSemicolons(text)) {
-        std::string name = Trim(piece);
+    for (const auto& entry : SplitAtSemicolons(text)) {
+        std::string name = Trim(entry);
         if (name.empty()) {
             continue;
         }

@@ -36,8 +36,11 @@ inline bool IsDiskFull(const SQLite::Exception& e, sqlite3* db,
             return true;
         }
     }
+    // A disk that counts no blocks or no files (btrfs, a tmpfs without a
+    // limit) never runs out of them.
     struct statvfs disk {};
-    return ::statvfs(folder.c_str(), &disk) == 0 && (disk.f_bavail == 0 || disk.f_favail == 0);
+    return ::statvfs(folder.c_str(), &disk) == 0 &&
+           ((disk.f_blocks > 0 && disk.f_bavail == 0) || (disk.f_files > 0 && disk.f_favail == 0));
 }
 
 // Runs fn, again after a short pause while SQLite answers "busy" or

@@ -149,6 +149,7 @@ TEST_F(SendAndFileCommandTest, AChosenFolderThatIsNotThereSendsNothing) {
 // A copy that cannot be made (here the profile refuses any new item in the
 // folder) fails the command with the reason, though the mail went; the mail
 // keeps the folder in its billing text, and the next start copies it once.
+// Until then each start reports it, which fails no later send.
 TEST_F(SendAndFileCommandTest, ACopyThatCannotBeMadeFailsTheSendAndIsMadeAtTheNextStart) {
     Set(keys::MoveWanted, "0");
     const auto file = mailstore::Profile::FileFor("Default").string();
@@ -159,8 +160,15 @@ TEST_F(SendAndFileCommandTest, ACopyThatCannotBeMadeFailsTheSendAndIsMadeAtTheNe
     auto run = Send("No room", {"--send-and-file", "--choose", kAcme, "--billing", "Typed"});
     EXPECT_NE(run.exitCode, 0);
     EXPECT_THAT(run.err, HasSubstr("no room for the copy"));
-    EXPECT_THAT(run.err, HasSubstr("Error [Ostrevane]: the mail was sent, but "));
+    EXPECT_THAT(run.err, HasSubstr("Error [Ostrevane]: " + common::MailSentWithErrors("")));
     EXPECT_THAT(run.err, HasSubstr(common::CopyNotMade("No room", common::kCopyFailed)));
+    EXPECT_THAT(FoldersWith("No room"), ElementsAre(kSentItems));
+
+    // A start that again cannot copy it says so, but the mail sent then went
+    // and was filed as asked: that send succeeds.
+    auto again = Send("While the copy waits", {});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_THAT(again.err, HasSubstr(common::CopyNotMade("No room", common::kCopyFailed)));
     EXPECT_THAT(FoldersWith("No room"), ElementsAre(kSentItems));
 
     db.exec("DROP TRIGGER refuse_copy");

@@ -235,23 +235,47 @@ struct Profile::Impl {
     void Commit(SQLite::Transaction& tx);
     void ResetUsed();
 
-    // The write transaction of one call: its own, or the change under way
-    // that it joins, which commits for it.
+    // The write transaction of one call: its own, or a savepoint in the
+    // change under way that it joins, which commits for it. A joined call
+    // that fails takes back what it wrote, so that the change holds each
+    // call whole or not at all.
     class WriteTransaction {
       public:
-        explicit WriteTransaction(Impl& impl) {
-            if (sqlite3_get_autocommit(impl.db->getHandle())) {
-                own_.emplace(*impl.db, SQLite::TransactionBehavior::IMMEDIATE);
+        explicit WriteTransaction(Impl& impl) : db_(*impl.db) {
+            if (sqlite3_get_autocommit(db_.getHandle())) {
+                own_.emplace(db_, SQLite::TransactionBehavior::IMMEDIATE);
+            } else {
+                db_.exec("SAVEPOINT joined_call");
+                joined_ = true;
             }
         }
+        ~WriteTransaction() {
+            // A failure that SQLite undid the whole change with left no
+            // savepoint to go back to.
+            if (joined_ && !sqlite3_get_autocommit(db_.getHandle())) {
+                sqlite3_exec(db_.getHandle(), "ROLLBACK TO joined_call; RELEASE joined_call",
+                             nullptr, nullptr, nullptr);
+            }
+        }
+        WriteTransaction(const WriteTransaction&) = delete;
+        WriteTransaction& operator=(const WriteTransaction&) = delete;
         std::optional<SQLite::Transaction>& Own() { return own_; }
+        // Keeps what the joined call wrote in the change.
+        void Release() {
+            db_.exec("RELEASE joined_call");
+            joined_ = false;
+        }
 
       private:
+        SQLite::Database& db_;
         std::optional<SQLite::Transaction> own_;
+        bool joined_ = false;
     };
     void Commit(WriteTransaction& tx) {
         if (tx.Own()) {
             Commit(*tx.Own());
+        } else {
+            tx.Release();
         }
     }
     // An item arrived in a folder: told now, or once the change under way

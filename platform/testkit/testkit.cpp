@@ -92,11 +92,12 @@ TempHome::~TempHome() {
     std::filesystem::remove_all(path_, ec);
 }
 
-SmallDisk::SmallDisk(const std::filesystem::path& folder, std::size_t bytes, std::size_t files)
+SmallDisk::SmallDisk(const std::filesystem::path& folder, std::size_t bytes,
+                     std::optional<std::size_t> files)
     : folder_(folder) {
     std::string options = "size=" + std::to_string(bytes);
-    if (files > 0) {
-        options += ",nr_inodes=" + std::to_string(files);
+    if (files) {
+        options += ",nr_inodes=" + std::to_string(*files);
     }
     if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
         why_ =

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,9 +97,10 @@ int RunInChild(const std::function<void()>& fn);
 // Mounting needs privileges: Why() says why it is not mounted.
 class SmallDisk {
   public:
-    // Of that many bytes, and as many files and folders as `files` says (0:
-    // tmpfs's own choice).
-    SmallDisk(const std::filesystem::path& folder, std::size_t bytes, std::size_t files = 0);
+    // Of that many bytes, and as many files and folders as `files` says
+    // (none: tmpfs's own choice; 0: no limit, so the disk counts no files).
+    SmallDisk(const std::filesystem::path& folder, std::size_t bytes,
+              std::optional<std::size_t> files = std::nullopt);
     ~SmallDisk();
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;

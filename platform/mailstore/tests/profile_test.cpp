@@ -5,8 +5,10 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -218,6 +220,21 @@ TEST_F(ProfileTest, RenameDeleteAndRemoveChangeOnlyWhatTheyName) {
     EXPECT_THROW(p.RemoveStore(team.id), platform::Error);
 }
 
+// Waits until the thread, once it named itself, sleeps, as a call does that
+// waits for a write that another connection holds open, or has finished.
+void WaitUntilItSleeps(const std::atomic<pid_t>& thread, const std::atomic<bool>& finished) {
+    while (!finished) {
+        if (const pid_t id = thread) {
+            std::ifstream syscall("/proc/self/task/" + std::to_string(id) + "/syscall");
+            long number = -1;
+            if (syscall >> number && (number == SYS_nanosleep || number == SYS_clock_nanosleep)) {
+                return;
+            }
+        }
+        std::this_thread::yield();
+    }
+}
+
 // An unchanged unsent draft is deleted, or written, as it was found; one that
 // another connection changes before is left alone, also when that connection
 // still holds its write open as the call starts: the compare waits for it.
@@ -274,8 +291,14 @@ TEST_F(ProfileTest, DeleteOrSaveIfUnchangedKeepsWhatAnotherConnectionWrote) {
                 write.exec();
                 bool acted = false;
                 if (held) {
-                    std::thread acting([&] { acted = act(*snapshot); });
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    std::atomic<pid_t> actor{0};
+                    std::atomic<bool> finished{false};
+                    std::thread acting([&] {
+                        actor = static_cast<pid_t>(::syscall(SYS_gettid));
+                        acted = act(*snapshot);
+                        finished = true;
+                    });
+                    WaitUntilItSleeps(actor, finished);
                     tx.commit();
                     acting.join();
                 } else {
@@ -467,6 +490,34 @@ TEST_F(ProfileTest, AChangeIsSavedWholeOrNotAtAll) {
             p.DeleteItem(copy);
         }
     }
+}
+
+// A call that fails inside a change takes back what it wrote before it
+// failed: a change that goes on and is saved holds none of that call, and
+// the calls that succeeded whole.
+TEST_F(ProfileTest, ACallThatFailsInsideAChangeLeavesNothingOfItself) {
+    const Id acme = kit.FolderId(testkit::DemoPaths::kAcme);
+    const Id item = kit.Add(testkit::DemoPaths::kInbox, {.subject = "x", .to = "lead@example.com"});
+    // The copy's recipients are refused after its row was written.
+    SQLite::Database db(p.File().string(), SQLite::OPEN_READWRITE);
+    db.exec("CREATE TRIGGER refuse_recipients BEFORE INSERT ON recipients WHEN NEW.item_id <> " +
+            std::to_string(item) + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    bool copyFailed = false;
+    p.AsOneChange([&] {
+        p.SetItemField(item, mailstore::ItemField::Billing, "b");
+        try {
+            p.CopyItem(item, acme);
+        } catch (const platform::Error&) {
+            copyFailed = true;
+        }
+        p.SetItemField(item, mailstore::ItemField::Subject, "after");
+    });
+    db.exec("DROP TRIGGER refuse_recipients");
+    EXPECT_TRUE(copyFailed);
+    auto other = mailstore::Profile::Open("Default");
+    EXPECT_EQ(other->Item(item).billing, "b");
+    EXPECT_EQ(other->Item(item).subject, "after");
+    EXPECT_THAT(IdsOnFile(p.File(), acme), ::testing::IsEmpty());
 }
 
 // A full file inside a change: what the change wrote before is not saved,

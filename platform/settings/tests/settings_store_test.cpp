@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -243,6 +244,24 @@ TEST_F(DamagedFileTest, AFullDiskIsReportedAsFull) {
     });
     disk.Free();
     EXPECT_EQ(Store(file).Read("App", "Sec", "k", ""), "v");
+}
+
+// On a disk that counts no files (as btrfs, or a tmpfs without a limit), a
+// database that cannot be opened for another cause is not called full.
+TEST_F(DamagedFileTest, ADiskThatCountsNoFilesIsNotFull) {
+    testkit::SmallDisk disk(home.Path(), 1 << 20, 0);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    const auto file = home.Path() / "settings.db";
+    std::filesystem::create_directory(file);
+    try {
+        Store(file).Read("App", "Sec", "k", "");
+        ADD_FAILURE() << "no error";
+    } catch (const platform::Error& e) {
+        EXPECT_THAT(e.Description(), ::testing::StartsWith("Settings database " + file.string() +
+                                                           ": cannot be opened"));
+    }
 }
 
 TEST_F(DamagedFileTest, HomeThatIsAFileGivesErrorNamingTheDatabase) {
