@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <exception>
 #include <map>
 
 #include "platform/home.h"
@@ -193,8 +194,20 @@ void Profile::AsOneChange(const std::function<void()>& fn) {
     if (wrote) {
         RunWriteHook();
     }
+    // Each hears of the saved change, though one before it fails; the first
+    // failure then reaches the caller.
+    std::exception_ptr failed;
     for (const auto& fn : saved) {
-        fn();
+        try {
+            fn();
+        } catch (...) {
+            if (!failed) {
+                failed = std::current_exception();
+            }
+        }
+    }
+    if (failed) {
+        std::rethrow_exception(failed);
     }
 }
 

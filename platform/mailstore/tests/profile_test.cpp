@@ -492,6 +492,31 @@ TEST_F(ProfileTest, AChangeIsSavedWholeOrNotAtAll) {
     }
 }
 
+// Every listener hears of a saved change, though one before it fails.
+TEST_F(ProfileTest, AListenerThatFailsKeepsNoOtherFromASavedChange) {
+    const Id acme = kit.FolderId(testkit::DemoPaths::kAcme);
+    const Id item = kit.Add(testkit::DemoPaths::kInbox, {.subject = "x"});
+    std::vector<std::string> heard;
+    auto first = p.OnItemArrived(acme, [&](Id) {
+        heard.push_back("first");
+        throw platform::Error("listener failed");
+    });
+    EXPECT_THROW(p.AsOneChange([&] {
+        p.WhenSaved([&] { throw platform::Error("saved failed"); }, [] {});
+        p.WhenSaved([&] { heard.push_back("saved"); }, [] {});
+    }),
+                 platform::Error);
+    EXPECT_THAT(heard, ::testing::ElementsAre("saved"));
+    heard.clear();
+    EXPECT_THROW(p.AsOneChange([&] {
+        p.CopyItem(item, acme);
+        p.WhenSaved([&] { heard.push_back("after"); }, [] {});
+    }),
+                 platform::Error);
+    EXPECT_THAT(heard, ::testing::ElementsAre("first", "after"));
+    EXPECT_EQ(IdsOnFile(p.File(), acme).size(), 1u);
+}
+
 // A call that fails inside a change takes back what it wrote before it
 // failed: a change that goes on and is saved holds none of that call, and
 // the calls that succeeded whole.
