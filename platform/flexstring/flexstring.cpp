@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -400,11 +401,17 @@ void FlexString::Run() const {
             return;
         }
         if (const std::string* lowered = word_ ? LoweredAsciiText() : nullptr) {
-            const std::string_view in(caseSensitive_ ? text_ : *lowered);
+            const std::string& in = caseSensitive_ ? text_ : *lowered;
             const std::size_t length = word_->size();
-            for (std::size_t at = in.find(*word_); at != std::string_view::npos;
-                 at = in.find(*word_, at + length)) {
-                matches_.emplace_back(at, length);
+            for (std::size_t at = 0; at + length <= n;) {
+                const void* found = ::memmem(in.data() + at, n - at, word_->data(), length);
+                if (!found) {
+                    break;
+                }
+                const auto start =
+                    static_cast<std::size_t>(static_cast<const char*>(found) - in.data());
+                matches_.emplace_back(start, length);
+                at = start + length;
             }
             error_ = matches_.empty() ? flexErrNoMatch : flexErrNone;
             return;
