@@ -80,6 +80,27 @@ TEST_F(SinkTest, LogFileHasOneLinePerEntryWithBreaksEscaped) {
     EXPECT_EQ(Fields(lines[2]), "ERROR\tPlovanex.AddFolder\tbad");
 }
 
+// Escapes at either side of every eight bytes, among bytes that stay.
+TEST_F(SinkTest, EscapesAreFoundAnywhereInALongText) {
+    const struct {
+        std::string text, field;
+    } cases[] = {
+        {"1234567\\89abcdef\tX", "1234567\\\\89abcdef\\tX"},
+        {"12345678\n2345678\r", "12345678\\n2345678\\r"},
+        {"\x01\x0b\x0e[]^_`\x7f\x80\xff[]", "\x01\x0b\x0e[]^_`\x7f\x80\xff[]"},
+        {"a long text with no escape in it at all", "a long text with no escape in it at all"},
+    };
+    long result = 0;
+    for (const auto& c : cases) {
+        ostrevane::LogWriter().WriteLine("A", "B", c.text, result);
+    }
+    const auto lines = LogFileLines();
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(Fields(lines[i]), "A\tB\t" + cases[i].field) << i;
+    }
+}
+
 TEST_F(SinkTest, WithoutSinkEntriesStillReachTheLogFile) {
     auto previous = ostrevane::InstallSink(nullptr);
     ostrevane::SettingsHelper().ReportError("unseen", 1, "Plovanex.Test");
