@@ -14,11 +14,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <system_error>
@@ -150,6 +152,28 @@ TEST_F(SinkTest, EntriesFollowTheLogFileThePathNames) {
     EXPECT_EQ(ostrevane::LogFilePath(), firstLog);
     ASSERT_EQ(LogFileLines().size(), firstCount + 1);
     EXPECT_EQ(Fields(LogFileLines().back()), "Plovanex\tSource\tback home");
+    // No home of its own: the entry goes under XDG_DATA_HOME.
+    {
+        struct Restore {
+            std::optional<std::string> data = Kept(std::getenv("XDG_DATA_HOME"));
+            std::string own = std::getenv("OSTREVANE_HOME");
+            ~Restore() {
+                data ? setenv("XDG_DATA_HOME", data->c_str(), 1) : unsetenv("XDG_DATA_HOME");
+                setenv("OSTREVANE_HOME", own.c_str(), 1);
+            }
+            static std::optional<std::string> Kept(const char* value) {
+                return value ? std::optional<std::string>(value) : std::nullopt;
+            }
+        } restore;
+        unsetenv("OSTREVANE_HOME");
+        setenv("XDG_DATA_HOME", (home.Path() / "data").c_str(), 1);
+        write("in the data home");
+    }
+    const auto dataLog = home.Path() / "data" / "ostrevane" / "ostrevane.log";
+    ASSERT_TRUE(fs::exists(dataLog));
+    EXPECT_EQ(LogFileLines().size(), firstCount + 1);
+    write("home again");
+    EXPECT_EQ(Fields(LogFileLines().back()), "Plovanex\tSource\thome again");
 }
 
 // Each entry is the system's once its call returns: a process killed right
