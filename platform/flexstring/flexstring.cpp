@@ -306,6 +306,12 @@ char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The index of two ASCII bytes side by side.
+constexpr std::size_t kPairs = 128 * 128;
+std::size_t Pair(char first, char second) {
+    return static_cast<std::size_t>(first) * 128 + static_cast<std::size_t>(second);
+}
+
 CompiledPattern CompilePattern(const std::string& pattern, bool caseSensitive) {
     CompiledPattern result;
     std::string translated;
@@ -377,10 +383,26 @@ const std::string* FlexString::LoweredAsciiText() const {
         if (any < 0x80) {
             lowered_.resize(text_.size());
             std::transform(text_.begin(), text_.end(), lowered_.begin(), LowerAscii);
+            loweredPairs_.assign(kPairs, false);
+            for (std::size_t i = 1; i < lowered_.size(); ++i) {
+                loweredPairs_[Pair(lowered_[i - 1], lowered_[i])] = true;
+            }
             loweredState_ = Lowered::kMade;
         }
     }
     return loweredState_ == Lowered::kMade ? &lowered_ : nullptr;
+}
+
+// False when a pair of the word, lowered, is nowhere in the lowered text:
+// then the word is not there in any case. Of several words sought in one
+// text most are found so, without a pass over the text.
+bool FlexString::MayHold(const std::string& word) const {
+    for (std::size_t i = 1; i < word.size(); ++i) {
+        if (!loweredPairs_[Pair(LowerAscii(word[i - 1]), LowerAscii(word[i]))]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void FlexString::Run() const {
@@ -403,7 +425,7 @@ void FlexString::Run() const {
         if (const std::string* lowered = word_ ? LoweredAsciiText() : nullptr) {
             const std::string& in = caseSensitive_ ? text_ : *lowered;
             const std::size_t length = word_->size();
-            for (std::size_t at = 0; at + length <= n;) {
+            for (std::size_t at = MayHold(*word_) ? 0 : n; at + length <= n;) {
                 const void* found = ::memmem(in.data() + at, n - at, word_->data(), length);
                 if (!found) {
                     break;

@@ -102,6 +102,7 @@ class FlexString {
     void Run() const;
     void Compile() const;
     const std::string* LoweredAsciiText() const;
+    bool MayHold(const std::string& word) const;
     const std::pair<std::size_t, std::size_t>& Span(int i) const;
 
     bool caseSensitive_ = true;
@@ -119,6 +120,8 @@ class FlexString {
     // The text in lower case where it is all ASCII, made at the first
     // search of a plain word in it.
     mutable std::string lowered_;
+    // Each pair of ASCII bytes that stands side by side in the lowered text.
+    mutable std::vector<bool> loweredPairs_;
     enum class Lowered { kNotYet, kMade, kNotAscii };
     mutable Lowered loweredState_ = Lowered::kNotYet;
 };
