@@ -1,5 +1,6 @@
 #include "common/vb_like.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <utility>
@@ -110,6 +111,14 @@ std::vector<Token> Compile(const std::vector<char32_t>& p) {
 }  // namespace
 
 bool Like(std::string_view text, std::string_view pattern) {
+    // An ASCII pattern without wildcards matches only its own bytes: every
+    // other byte of a text is or starts a character past ASCII.
+    if (std::all_of(pattern.begin(), pattern.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80 && c != '*' && c != '?' && c != '#' &&
+                   c != '[';
+        })) {
+        return text == pattern;
+    }
     const std::vector<Token> tokens = Compile(CodePoints(pattern));
     const std::vector<char32_t> t = CodePoints(text);
     // Every token but `*` takes exactly one character, so the last `*` seen is

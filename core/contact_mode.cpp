@@ -27,6 +27,10 @@ void Log(const std::string& text) {
     WriteLogLine(common::LogSource(kSource), text);
 }
 
+void Log(std::initializer_list<std::string_view> pieces) {
+    WriteLogLine(common::LogSource(kSource), pieces);
+}
+
 // The text without its first and last characters (whole UTF-8 sequences).
 std::string WithoutEnds(const std::string& text) {
     if (text.size() < 2) {
@@ -125,14 +129,14 @@ bool CProcessOneSentItem::LookForContacts(outlook::ItemPtr& olItem) {
             step = 12;
             FileByRules(*this, *all, keys::AssocContactName, olItem, step, filed,
                         [&](const std::string& stored) {
-                            Log("Reg entry: " + stored + "; Looking for name: " + name);
+                            Log({"Reg entry: ", stored, "; Looking for name: ", name});
                             int match = 0;
                             if (stored.find('*') != std::string::npos) {
                                 match = Helper().TextMatches(name, stored) ? -1 : 0;
                             } else {
                                 match = vb::Like(name, stored) ? 1 : 0;
                             }
-                            Log("Result: " + std::to_string(match));
+                            Log({"Result: ", std::to_string(match)});
                             return match != 0;
                         });
 
@@ -145,7 +149,7 @@ bool CProcessOneSentItem::LookForContacts(outlook::ItemPtr& olItem) {
                 step = 18;
                 FileByRules(*this, *all, keys::AssocContactTag, olItem, step, filed,
                             [&](const std::string& stored) {
-                                Log("reg entry = " + stored + "  Address = " + address);
+                                Log({"reg entry = ", stored, "  Address = ", address});
                                 return Helper().TextMatches(address, stored);
                             });
                 if (filed) {

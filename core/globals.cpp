@@ -1,5 +1,7 @@
 #include "core/globals.h"
 
+#include <utility>
+
 #include "common/settings_keys.h"
 #include "core/per_thread.h"
 #include "platform/error.h"
@@ -55,6 +57,25 @@ void WriteLogLine(common::LogSource source, const std::string& text) {
     ostrevane::LogWriter writer;
     long result = 0;
     writer.WriteLine("Plovanex", source.Name(), text, result);
+}
+
+void WriteLogLine(common::LogSource source, std::initializer_list<std::string_view> pieces) {
+    thread_local std::string kept;
+    thread_local bool keptInUse = false;
+    // A line written while one is being written (by a sink) gets its own.
+    std::string own;
+    std::string& text = keptInUse ? own : kept;
+    text.clear();
+    for (const std::string_view piece : pieces) {
+        text += piece;
+    }
+    const bool inUse = std::exchange(keptInUse, true);
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{keptInUse, inUse};
+    WriteLogLine(source, text);
 }
 
 }  // namespace plovanex

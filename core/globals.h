@@ -1,9 +1,11 @@
 #pragma once
 
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/log_source.h"
@@ -39,6 +41,9 @@ inline constexpr common::Guard<&ReportError> Guarded{};
 
 // One trace line through a new LogWriter, as the application "Plovanex".
 void WriteLogLine(common::LogSource source, const std::string& text);
+// The same with the text in pieces, joined in a buffer the thread keeps: the
+// filing modes write a line for every rule they try.
+void WriteLogLine(common::LogSource source, std::initializer_list<std::string_view> pieces);
 
 }  // namespace plovanex
 

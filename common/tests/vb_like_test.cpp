@@ -33,6 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Patterns, LikeCases, ::testing::Values(
     LikeCase{"abc", "ABC", false},          // binary compare
     LikeCase{"abc", "ab", false},
     LikeCase{"", "", true},
+    LikeCase{"abc", "", false},
+    LikeCase{"é", "e", false},
     LikeCase{"", "*", true},
     LikeCase{"", "?", false},
     LikeCase{"abc", "a?c", true},

@@ -2,11 +2,14 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
 #include <new>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -261,8 +264,12 @@ void FlexString::SetCaseSensitive(bool value) {
     }
 }
 
-void FlexString::SetText(std::string value) {
-    text_ = std::move(value);
+void FlexString::SetText(std::string_view value) {
+    // The keyword mode sets one text for pattern after pattern.
+    if (value != text_) {
+        text_.assign(value);
+        loweredState_ = Lowered::kNotYet;
+    }
     stale_ = patternSet_;
 }
 
@@ -279,7 +286,31 @@ namespace {
 struct CompiledPattern {
     int error = flexErrNone;
     std::shared_ptr<const re2::RE2> re;
+    // A pattern of printable ASCII characters that are none of the syntax's
+    // stands for itself: kept here, lowered when case is ignored.
+    std::shared_ptr<const std::string> word;
 };
+
+// Printable ASCII is itself but for the syntax's characters.
+bool IsPlainWord(const std::string& pattern) {
+    for (const char c : pattern) {
+        if (c < ' ' || c > '~' ||
+            std::string_view("^$.[]{}?*+\\").find(c) != std::string_view::npos) {
+            return false;
+        }
+    }
+    return !pattern.empty();
+}
+
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The index of two ASCII bytes side by side.
+constexpr std::size_t kPairs = 128 * 128;
+std::size_t Pair(char first, char second) {
+    return static_cast<std::size_t>(first) * 128 + static_cast<std::size_t>(second);
+}
 
 CompiledPattern CompilePattern(const std::string& pattern, bool caseSensitive) {
     CompiledPattern result;
@@ -297,6 +328,13 @@ CompiledPattern CompilePattern(const std::string& pattern, bool caseSensitive) {
     auto re = std::make_shared<const re2::RE2>(translated, options);
     if (re->ok()) {
         result.re = std::move(re);
+        if (IsPlainWord(pattern)) {
+            std::string word = pattern;
+            if (!caseSensitive) {
+                std::transform(word.begin(), word.end(), word.begin(), LowerAscii);
+            }
+            result.word = std::make_shared<const std::string>(std::move(word));
+        }
     } else {
         result.error = re->error_code() == re2::RE2::ErrorPatternTooLarge ? flexErrOutOfMemory
                                                                           : flexErrBadPattern;
@@ -328,7 +366,43 @@ void FlexString::Compile() const {
     const auto& compiled = CachedPattern(pattern_, caseSensitive_);
     compileError_ = compiled.error;
     re_ = compiled.re;
+    word_ = compiled.word;
     compiled_ = true;
+}
+
+// Where the text is all ASCII, an ASCII letter of a word matches only its
+// own upper or lower case in it, so a word is found by a plain search in
+// the lowered text.
+const std::string* FlexString::LoweredAsciiText() const {
+    if (loweredState_ == Lowered::kNotYet) {
+        loweredState_ = Lowered::kNotAscii;
+        unsigned char any = 0;
+        for (const char c : text_) {
+            any |= static_cast<unsigned char>(c);
+        }
+        if (any < 0x80) {
+            lowered_.resize(text_.size());
+            std::transform(text_.begin(), text_.end(), lowered_.begin(), LowerAscii);
+            loweredPairs_.assign(kPairs, false);
+            for (std::size_t i = 1; i < lowered_.size(); ++i) {
+                loweredPairs_[Pair(lowered_[i - 1], lowered_[i])] = true;
+            }
+            loweredState_ = Lowered::kMade;
+        }
+    }
+    return loweredState_ == Lowered::kMade ? &lowered_ : nullptr;
+}
+
+// False when a pair of the word, lowered, is nowhere in the lowered text:
+// then the word is not there in any case. Of several words sought in one
+// text most are found so, without a pass over the text.
+bool FlexString::MayHold(const std::string& word) const {
+    for (std::size_t i = 1; i < word.size(); ++i) {
+        if (!loweredPairs_[Pair(LowerAscii(word[i - 1]), LowerAscii(word[i]))]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void FlexString::Run() const {
@@ -346,6 +420,22 @@ void FlexString::Run() const {
         const std::size_t n = text_.size();
         if (n >= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
             error_ = flexErrOutOfMemory;  // the count would not fit
+            return;
+        }
+        if (const std::string* lowered = word_ ? LoweredAsciiText() : nullptr) {
+            const std::string& in = caseSensitive_ ? text_ : *lowered;
+            const std::size_t length = word_->size();
+            for (std::size_t at = MayHold(*word_) ? 0 : n; at + length <= n;) {
+                const void* found = ::memmem(in.data() + at, n - at, word_->data(), length);
+                if (!found) {
+                    break;
+                }
+                const auto start =
+                    static_cast<std::size_t>(static_cast<const char*>(found) - in.data());
+                matches_.emplace_back(start, length);
+                at = start + length;
+            }
+            error_ = matches_.empty() ? flexErrNoMatch : flexErrNone;
             return;
         }
         const re2::StringPiece text(text_);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -78,7 +79,7 @@ class FlexString {
     bool CaseSensitive() const { return caseSensitive_; }
     void SetCaseSensitive(bool value);
     const std::string& Text() const { return text_; }
-    void SetText(std::string value);
+    void SetText(std::string_view value);
     const std::string& Pattern() const { return pattern_; }
     // Runs the search (on the next read of a result).
     void SetPattern(std::string value);
@@ -100,6 +101,8 @@ class FlexString {
   private:
     void Run() const;
     void Compile() const;
+    const std::string* LoweredAsciiText() const;
+    bool MayHold(const std::string& word) const;
     const std::pair<std::size_t, std::size_t>& Span(int i) const;
 
     bool caseSensitive_ = true;
@@ -111,8 +114,16 @@ class FlexString {
     mutable bool compiled_ = false;
     mutable int compileError_ = flexErrNone;
     mutable std::shared_ptr<const re2::RE2> re_;
+    mutable std::shared_ptr<const std::string> word_;  // a pattern that is a plain word
     mutable int error_ = flexErrNone;
     mutable std::vector<std::pair<std::size_t, std::size_t>> matches_;
+    // The text in lower case where it is all ASCII, made at the first
+    // search of a plain word in it.
+    mutable std::string lowered_;
+    // Each pair of ASCII bytes that stands side by side in the lowered text.
+    mutable std::vector<bool> loweredPairs_;
+    enum class Lowered { kNotYet, kMade, kNotAscii };
+    mutable Lowered loweredState_ = Lowered::kNotYet;
 };
 
 // Translates a pattern into RE2 syntax; returns the error code and, when it is

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -267,7 +268,13 @@ class LogFile {
 
     // The log's path now, worked out again only when a variable it comes
     // from has changed: OSTREVANE_HOME, else XDG_DATA_HOME and HOME.
+    // A setting of OSTREVANE_HOME puts a new entry in the environment, so
+    // while the one it was read from is still in its place, it holds.
     const std::string& Path() {
+        if (homeEntry_ && environ == environment_ && environ[homeSlot_] == homeEntry_) {
+            return pathNow_;
+        }
+        homeEntry_ = nullptr;
         const char* home = std::getenv("OSTREVANE_HOME");
         const bool own = home && *home;
         const char* data = own ? nullptr : std::getenv("XDG_DATA_HOME");
@@ -278,6 +285,17 @@ class LogFile {
             dataHome_ = Kept(data);
             userHome_ = Kept(user);
             pathNow_ = LogFilePath();
+        }
+        if (own) {
+            constexpr std::string_view kName = "OSTREVANE_HOME=";
+            for (std::size_t slot = 0; environ[slot]; ++slot) {
+                if (environ[slot] + kName.size() == home) {
+                    environment_ = environ;
+                    homeSlot_ = slot;
+                    homeEntry_ = environ[slot];
+                    break;
+                }
+            }
         }
         return pathNow_;
     }
@@ -442,6 +460,10 @@ class LogFile {
     // The variables the path was worked out from, and the path.
     std::optional<std::string> home_, dataHome_, userHome_;
     std::string pathNow_;
+    // Where OSTREVANE_HOME was read from, while nothing is set or unset.
+    char** environment_ = nullptr;
+    std::size_t homeSlot_ = 0;
+    const char* homeEntry_ = nullptr;
     int fd_ = -1;
     // What was written to the open file since it was last looked at.
     std::string unlooked_;

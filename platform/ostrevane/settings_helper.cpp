@@ -23,6 +23,12 @@ std::u32string Folded(const std::string& text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<std::int32_t>(text.size());
     for (std::int32_t i = 0; i < length;) {
+        if (bytes[i] < 0x80) {
+            // ASCII folds only A to Z.
+            const std::uint8_t c = bytes[i++];
+            out += static_cast<char32_t>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            continue;
+        }
         const std::int32_t at = i;
         UChar32 c = 0;
         U8_NEXT(bytes, i, length, c);

@@ -46,6 +46,12 @@ const Case kCases[] = {
     {"literal_case_sensitive", "cat", "a cat, a Cat", 0, {"cat"}, true},
     {"literal_non_ascii_folds", "élan", "ÉLAN élan", 0, {"ÉLAN", "élan"}},
     {"no_overlap", "aa", "aaaaa", 0, {"aa", "aa"}},
+    {"no_overlap_folded", "aA", "AaAaA", 0, {"Aa", "Aa"}},
+    {"word_at_the_end", "Yz", "x xyZ", 0, {"yZ"}},
+    {"word_case_sensitive", "Ab", "ab AB Ab", 0, {"Ab"}, true},
+    {"word_in_pieces", "abc", "ab bc", 6, {}},
+    {"word_with_punctuation", "Alpha-1 (v2)", "x ALPHA-1 (V2) alpha-1 (v2)", 0, {"ALPHA-1 (V2)", "alpha-1 (v2)"}},
+    {"ascii_word_folds_beyond_ascii", "sk", "\u017F\u212A sk SK", 0, {"\u017F\u212A", "sk", "SK"}},
     {"no_match", "dog", "a cat", 6, {}},
     {"empty_text", "a", "", 6, {}},
     // any character
@@ -168,6 +174,9 @@ TEST_F(FlexStringTest, ChangingTextOrCaseReruns) {
     fs.SetText("xyz");
     EXPECT_EQ(fs.MatchCount(), 0);
     EXPECT_EQ(fs.Error(), platform::flexErrNoMatch);
+    fs.SetCaseSensitive(false);
+    fs.SetText("ABC");
+    EXPECT_EQ(fs.MatchCount(), 1);
 }
 
 TEST_F(FlexStringTest, InvalidBytesInTextAreSkipped) {

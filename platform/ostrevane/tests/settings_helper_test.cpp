@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Case is folded for every script; ? is one character.
                     MatchCase{"JOSÉ GARCÍA", "josé*", true}, MatchCase{"Zoë", "ZO?", true},
                     MatchCase{"Zoë", "zo??", false}, MatchCase{"ΣΊΣΥΦΟΣ", "σίσυφος", true},
-                    MatchCase{"caf\xE9", "CAF?", true}));
+                    MatchCase{"caf\xE9", "CAF?", true},
+                    MatchCase{"Müller@Example.DE", "mÜLLER@*.de", true}));
 
 class SettingsHelperTest : public testkit::HomeTest {};
 

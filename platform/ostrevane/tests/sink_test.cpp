@@ -14,11 +14,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <system_error>
@@ -80,6 +82,27 @@ TEST_F(SinkTest, LogFileHasOneLinePerEntryWithBreaksEscaped) {
     EXPECT_EQ(Fields(lines[2]), "ERROR\tPlovanex.AddFolder\tbad");
 }
 
+// Escapes at either side of every eight bytes, among bytes that stay.
+TEST_F(SinkTest, EscapesAreFoundAnywhereInALongText) {
+    const struct {
+        std::string text, field;
+    } cases[] = {
+        {"1234567\\89abcdef\tX", "1234567\\\\89abcdef\\tX"},
+        {"12345678\n2345678\r", "12345678\\n2345678\\r"},
+        {"\x01\x0b\x0e[]^_`\x7f\x80\xff[]", "\x01\x0b\x0e[]^_`\x7f\x80\xff[]"},
+        {"a long text with no escape in it at all", "a long text with no escape in it at all"},
+    };
+    long result = 0;
+    for (const auto& c : cases) {
+        ostrevane::LogWriter().WriteLine("A", "B", c.text, result);
+    }
+    const auto lines = LogFileLines();
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(Fields(lines[i]), "A\tB\t" + cases[i].field) << i;
+    }
+}
+
 TEST_F(SinkTest, WithoutSinkEntriesStillReachTheLogFile) {
     auto previous = ostrevane::InstallSink(nullptr);
     ostrevane::SettingsHelper().ReportError("unseen", 1, "Plovanex.Test");
@@ -129,6 +152,28 @@ TEST_F(SinkTest, EntriesFollowTheLogFileThePathNames) {
     EXPECT_EQ(ostrevane::LogFilePath(), firstLog);
     ASSERT_EQ(LogFileLines().size(), firstCount + 1);
     EXPECT_EQ(Fields(LogFileLines().back()), "Plovanex\tSource\tback home");
+    // No home of its own: the entry goes under XDG_DATA_HOME.
+    {
+        struct Restore {
+            std::optional<std::string> data = Kept(std::getenv("XDG_DATA_HOME"));
+            std::string own = std::getenv("OSTREVANE_HOME");
+            ~Restore() {
+                data ? setenv("XDG_DATA_HOME", data->c_str(), 1) : unsetenv("XDG_DATA_HOME");
+                setenv("OSTREVANE_HOME", own.c_str(), 1);
+            }
+            static std::optional<std::string> Kept(const char* value) {
+                return value ? std::optional<std::string>(value) : std::nullopt;
+            }
+        } restore;
+        unsetenv("OSTREVANE_HOME");
+        setenv("XDG_DATA_HOME", (home.Path() / "data").c_str(), 1);
+        write("in the data home");
+    }
+    const auto dataLog = home.Path() / "data" / "ostrevane" / "ostrevane.log";
+    ASSERT_TRUE(fs::exists(dataLog));
+    EXPECT_EQ(LogFileLines().size(), firstCount + 1);
+    write("home again");
+    EXPECT_EQ(Fields(LogFileLines().back()), "Plovanex\tSource\thome again");
 }
 
 // Each entry is the system's once its call returns: a process killed right
