@@ -49,31 +49,22 @@ std::string WithUnsentMailPlace(std::string reason, const outlook::ItemPtr& item
 
 // Keeps the messages of the errors reported while it is installed, and
 // hands every report and log line on to the sink it wraps.
-class ErrorsSeen : public ostrevane::Sink {
+class ErrorsSeen : public ostrevane::WrappingSink {
   public:
-    explicit ErrorsSeen(std::shared_ptr<ostrevane::Sink> next) : next_(std::move(next)) {}
+    using WrappingSink::WrappingSink;
     void OnReport(const ostrevane::Report& report) override {
         if (report.code != 0) {
             std::lock_guard lock(mutex_);
             messages_.push_back(report.message);
         }
-        if (next_) {
-            next_->OnReport(report);
-        }
+        WrappingSink::OnReport(report);
     }
-    void OnLog(const ostrevane::LogLine& line) override {
-        if (next_) {
-            next_->OnLog(line);
-        }
-    }
-    bool WantsLogLines() const override { return next_ && next_->WantsLogLines(); }
     std::vector<std::string> Messages() const {
         std::lock_guard lock(mutex_);
         return messages_;
     }
 
   private:
-    std::shared_ptr<ostrevane::Sink> next_;
     mutable std::mutex mutex_;
     std::vector<std::string> messages_;
 };

@@ -77,15 +77,15 @@ class Taker : public QObject {
 }  // namespace
 
 // A reporter may hold it past the scope: its end only takes the taker away.
-class ScopedWindowSink::WindowSink : public ostrevane::Sink {
+class ScopedWindowSink::WindowSink : public ostrevane::WrappingSink {
   public:
     WindowSink(QObject* window, Wanted wanted, Show show, std::shared_ptr<ostrevane::Sink> inner)
-        : wanted_(wanted), inner_(std::move(inner)), taker_(new Taker(window, std::move(show))) {}
+        : WrappingSink(std::move(inner)),
+          wanted_(wanted),
+          taker_(new Taker(window, std::move(show))) {}
 
     void OnReport(const ostrevane::Report& report) override {
-        if (inner_) {
-            inner_->OnReport(report);
-        }
+        WrappingSink::OnReport(report);
         if (!wanted_(report)) {
             return;
         }
@@ -95,13 +95,6 @@ class ScopedWindowSink::WindowSink : public ostrevane::Sink {
             taker_->Queue(report);
         }
     }
-    void OnLog(const ostrevane::LogLine& line) override {
-        if (inner_) {
-            inner_->OnLog(line);
-        }
-    }
-    bool WantsLogLines() const override { return inner_ && inner_->WantsLogLines(); }
-
     // On the window's thread: shows what was queued before, while the window
     // lives, and deletes the taker; later reports go to the inner sink only.
     void Detach() {
@@ -116,7 +109,6 @@ class ScopedWindowSink::WindowSink : public ostrevane::Sink {
 
   private:
     Wanted wanted_;
-    std::shared_ptr<ostrevane::Sink> inner_;
     std::mutex mutex_;
     Taker* taker_;
 };

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/visibility.h"
@@ -38,6 +39,27 @@ class PLATFORM_API Sink {
     // False for a sink that shows no log lines: it is not handed them. Asked
     // when the sink is installed.
     virtual bool WantsLogLines() const { return true; }
+};
+
+// A sink put over the one installed before (see WrapSink): hands every
+// report and log line on to it, and shows log lines where it does.
+class WrappingSink : public Sink {
+  public:
+    explicit WrappingSink(std::shared_ptr<Sink> inner) : inner_(std::move(inner)) {}
+    void OnReport(const Report& report) override {
+        if (inner_) {
+            inner_->OnReport(report);
+        }
+    }
+    void OnLog(const LogLine& line) override {
+        if (inner_) {
+            inner_->OnLog(line);
+        }
+    }
+    bool WantsLogLines() const override { return inner_ && inner_->WantsLogLines(); }
+
+  private:
+    std::shared_ptr<Sink> inner_;
 };
 
 // Replaces the process's sink; nothing installed presents nothing beyond the
